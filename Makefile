@@ -1,0 +1,48 @@
+# The two quick-start commands, `make run` and `make test`, and what they use.
+.PHONY: all deps deps-runtime build build-linux build-windows build-sanitize test test-linux test-sanitize test-windows run bench clean
+
+JOBS ?= $(shell nproc)
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+deps-runtime:
+	@scripts/install-deps.sh --runtime
+
+build-linux:
+	cmake --preset linux >/dev/null
+	cmake --build --preset linux-release -j $(JOBS)
+
+build-windows:
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
+build-sanitize:
+	cmake --preset linux-sanitize >/dev/null
+	cmake --build --preset linux-sanitize -j $(JOBS)
+
+# Every program ends up in build/bin/.
+build: deps build-linux build-windows
+
+test-linux: build-linux
+	ctest --preset linux-release -j $(JOBS)
+
+test-sanitize: build-sanitize
+	ctest --preset linux-sanitize -j $(JOBS)
+
+test-windows: build-windows
+	scripts/wine-tests ctest --preset windows -j $(JOBS)
+
+test: deps
+	$(MAKE) test-linux test-sanitize test-windows
+
+run: deps-runtime build-linux
+	build/bin/vorlank
+
+bench: deps build-linux
+	build/linux/bench/Release/vorlank-bench
+
+clean:
+	rm -rf build

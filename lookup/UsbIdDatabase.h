@@ -1,0 +1,25 @@
+// Vendor and product names from the local copy of the public USB ID list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* usbIdFileName = "Usb-id.txt";
+inline constexpr const char* notInDataFile = "Not in data file";
+
+struct UsbIdNames {
+    std::string vendorName;
+    std::string productName;
+};
+
+// Loaded at the first lookup of the run, kept for the run.
+extern std::vector<std::string> usbIdLines;
+
+// vendorHex and productHex: four hexadecimal digits each.
+UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
+
+// The file's bytes split into lines: CR LF, CR or LF ends a line, Ctrl-Z ends the text.
+std::vector<std::string> splitUsbIdLines(const std::string& bytes);
+
+// Forgets the load, as a new run would; for tests and benchmarks only.
+void forgetUsbIdDatabase();

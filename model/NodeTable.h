@@ -1,0 +1,43 @@
+// The node table: one tree item and one report per node of a scan.
+//
+// Node numbers are handed out in creation order; the table grows as nodes
+// are created, so no node is ever dropped and no index lies outside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+struct NodeTable {
+    std::vector<TreeItem> nodeItems;
+    std::vector<std::string> nodeReports;
+};
+
+inline constexpr int initialNodeCount = 151;
+
+extern NodeTable nodeTable;
+extern std::int32_t currentNode;
+
+// Start-up: the table with its first 151 empty entries.
+void createNodeTable();
+
+// Before a rescan: every report emptied; items stay as they are (each entry
+// is written before it is read).
+void emptyNodeReports();
+
+// The number of node entries the table holds now.
+int nodeCount();
+
+// nodeItems[node] and nodeReports[node], growing the table when node lies past it.
+TreeItem& nodeItem(std::int32_t node);
+std::string& nodeReport(std::int32_t node);
+
+// label + TAB + value + CR LF at the end of the current node's report.
+void appendReportLine(const std::string& label, const std::string& value);
+
+// Adds a tree item as the last child of parentItem (0: top level); its
+// lParam is nodeNumber. Returns the item, 0 when the tree view refuses.
+TreeItem insertTreeItem(TreeItem parentItem, const std::string& text, int image, int selectedImage,
+                        std::int32_t nodeNumber);

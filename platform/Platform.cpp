@@ -1,0 +1,5 @@
+#include "platform/Platform.h"
+
+const PlatformOps* platform = nullptr;
+
+void usePlatform(const PlatformOps* ops) { platform = ops; }

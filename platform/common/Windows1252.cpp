@@ -1,0 +1,62 @@
+#include "platform/common/Windows1252.h"
+
+#include <cstdint>
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; the five undefined positions map
+// to themselves, as in Windows' own table.
+const char16_t highControlRow[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char windows1252Byte(std::uint32_t codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+    for (int i = 0; i < 32; ++i)
+        if (highControlRow[i] == codePoint) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+}  // namespace
+
+std::string utf16ToWindows1252(const unsigned char* utf16le, std::size_t unitCount) {
+    std::string text;
+    text.reserve(unitCount);
+    for (std::size_t i = 0; i < unitCount; ++i) {
+        const std::uint32_t unit = utf16le[2 * i] | (utf16le[2 * i + 1] << 8);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && i + 1 < unitCount) {
+            const std::uint32_t next = utf16le[2 * i + 2] | (utf16le[2 * i + 3] << 8);
+            if (next >= 0xDC00 && next <= 0xDFFF) ++i;  // a pair: one character outside 1252
+            text += '?';
+        } else if (high || low) {
+            text += '?';
+        } else {
+            text += windows1252Byte(unit);
+        }
+    }
+    return text;
+}
+
+std::string utf8ToWindows1252(const std::string& utf8) {
+    std::string text;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
+            text += '?';
+            ++i;
+            continue;
+        }
+        std::uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        text += windows1252Byte(codePoint);
+        i += static_cast<std::size_t>(length);
+    }
+    return text;
+}

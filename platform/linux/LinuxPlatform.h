@@ -1,0 +1,13 @@
+// The Linux table: sysfs and usbfs answering as the Windows drivers would.
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+extern const PlatformOps linuxPlatform;
+
+// rootDir empty: the live machine; otherwise a copied tree (DIR/sys and
+// DIR/dev/bus/usb), which is only read. False, with a message, when the
+// table cannot be used.
+bool prepareLinuxPlatform(const std::string& rootDir, std::string* message);
