@@ -1,0 +1,19 @@
+// The simulated table: a machine described in a JSON file answers every
+// platform operation as that Windows machine's drivers, registry, message
+// table and locale data would.
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+extern const PlatformOps simulatedPlatform;
+
+// Reads the machine description, replacing any machine loaded before. False,
+// with one message naming the file and the place of the fault, when the file
+// cannot be read or is not a valid machine description.
+bool loadSimulatedMachine(const std::string& path, std::string* message);
+
+// The same from text already in memory; sourceName stands for the file in messages.
+bool loadSimulatedMachineText(const std::string& jsonText, const std::string& sourceName,
+                              std::string* message);
