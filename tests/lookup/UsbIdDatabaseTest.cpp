@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "fake/FakePlatform.h"
+#include "lookup/UsbIdDatabase.h"
+
+namespace {
+
+class UsbIdDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useFreshFakePlatform();
+        forgetUsbIdDatabase();
+    }
+    void useIdFile(const std::string& bytes) { fakeWorld.idFileBytes = bytes; }
+};
+
+const char* const sampleList =
+    "# USB IDs\r\n"
+    "#\tcomment with tab\r\n"
+    "046d  Logitech, Inc.  \r\n"
+    "\tc016  Optical Wheel Mouse \r\n"
+    "\tc01a\tM-BQ85 Optical Wheel Mouse\r\n"
+    "\t\tc01b  interface line, never a product\r\n"
+    "\tc52b  Unifying Receiver\r\n"
+    "# a comment ends the vendor's block\r\n"
+    "\tc077  M105 Optical Mouse\r\n"
+    "04f2  Chicony Electronics Co., Ltd\r\n"
+    "\r\n"
+    "\t0112  after an empty line\r\n"
+    "1d6b  Linux Foundation\r\n"
+    "\t0002  2.0 root hub\r\n"
+    "046d  second Logitech line\r\n"
+    "\tc077  only in the second block\r\n"
+    "abcd  lowercase vendor\r\n"
+    "ABCE  uppercase vendor\r\n"
+    "0627  Adomax Technology Co., Ltd\r\n";
+
+TEST_F(UsbIdDatabaseTest, FindsVendorAndProductInTheFirstMatchingBlock) {
+    useIdFile(sampleList);
+    struct Case {
+        const char* vendor;
+        const char* product;
+        const char* vendorName;
+        const char* productName;
+    };
+    const Case cases[] = {
+        {"046D", "C016", "Logitech, Inc.", "Optical Wheel Mouse"},         // spaces trimmed at both ends
+        {"046D", "C01A", "Logitech, Inc.", "\tM-BQ85 Optical Wheel Mouse"}, // a TAB before a name stays
+        {"046D", "C01B", "Logitech, Inc.", notInDataFile},                  // two TABs: interface line
+        {"046D", "C52B", "Logitech, Inc.", "Unifying Receiver"},
+        {"046D", "C077", "Logitech, Inc.", notInDataFile},  // after a comment, and only in a later block
+        {"046D", "0002", "Logitech, Inc.", notInDataFile},  // product of another vendor
+        {"04F2", "0112", "Chicony Electronics Co., Ltd", notInDataFile},  // an empty line ends the block
+        {"1D6B", "0002", "Linux Foundation", "2.0 root hub"},
+        {"ABCD", "0000", "lowercase vendor", notInDataFile},
+        {"ABCE", "0000", notInDataFile, notInDataFile},  // uppercase IDs in the file never match
+        {"0627", "0001", "Adomax Technology Co., Ltd", notInDataFile},  // last line, end of list
+        {"FFFF", "FFFF", notInDataFile, notInDataFile},
+    };
+    for (const Case& c : cases) {
+        const UsbIdNames names = lookupUsbIds(c.vendor, c.product);
+        EXPECT_EQ(names.vendorName, c.vendorName) << c.vendor << ":" << c.product;
+        EXPECT_EQ(names.productName, c.productName) << c.vendor << ":" << c.product;
+    }
+    EXPECT_EQ(fakeWorld.idFileReads, 1);
+    EXPECT_TRUE(fakeWorld.messageBoxes.empty());
+}
+
+TEST_F(UsbIdDatabaseTest, MissingFileShowsOneMessageForTheWholeRun) {
+    fakeWorld.idFilePresent = false;
+    for (int i = 0; i < 3; ++i) {
+        const UsbIdNames names = lookupUsbIds("046D", "C016");
+        EXPECT_EQ(names.vendorName, notInDataFile);
+        EXPECT_EQ(names.productName, notInDataFile);
+    }
+    fakeWorld.idFilePresent = true;  // created later: not used until the next start
+    useIdFile(sampleList);
+    EXPECT_EQ(lookupUsbIds("046D", "C016").vendorName, notInDataFile);
+    ASSERT_EQ(fakeWorld.messageBoxes.size(), 1u);
+    EXPECT_EQ(fakeWorld.messageBoxes[0],
+              "Vorlank - Usb-Id file not found|"
+              "Usb-Id file not found !\r\n"
+              "Please download fom http://www.linux-usb.org/usb.ids\r\n"
+              "and save as Usb-id.txt\r\n"
+              "So vendor name and product name can be aviaiable.");
+    EXPECT_EQ(fakeWorld.idFileReads, 0);
+}
+
+TEST_F(UsbIdDatabaseTest, UnreadableEmptyOrCommentOnlyFilesGiveDefaultsSilently) {
+    for (const char* bytes : {"", "# only\r\n# comments\r\n"}) {
+        forgetUsbIdDatabase();
+        useIdFile(bytes);
+        EXPECT_EQ(lookupUsbIds("046D", "C016").vendorName, notInDataFile);
+    }
+    forgetUsbIdDatabase();
+    fakeWorld.idFileReadable = false;
+    EXPECT_EQ(lookupUsbIds("046D", "C016").vendorName, notInDataFile);
+    EXPECT_TRUE(fakeWorld.messageBoxes.empty());
+}
+
+TEST_F(UsbIdDatabaseTest, LineEndsAreCrLfCrOrLfAndCtrlZEndsTheText) {
+    const char* const forms[] = {
+        "046d  Logitech\r\n\tc016  Mouse\r\n",
+        "046d  Logitech\r\tc016  Mouse\r",
+        "046d  Logitech\n\tc016  Mouse\n",
+        "046d  Logitech\n\tc016  Mouse",  // the last line needs no line end
+    };
+    for (const char* form : forms) {
+        forgetUsbIdDatabase();
+        useIdFile(form);
+        const UsbIdNames names = lookupUsbIds("046D", "C016");
+        EXPECT_EQ(names.vendorName, "Logitech") << form;
+        EXPECT_EQ(names.productName, "Mouse") << form;
+    }
+    forgetUsbIdDatabase();
+    useIdFile(std::string("046d  Logitech\n\x1a\tc016  Mouse\n"));
+    EXPECT_EQ(lookupUsbIds("046D", "C016").productName, notInDataFile);
+}
+
+TEST(SplitUsbIdLines, EmptyLinesAndTheLastLine) {
+    EXPECT_TRUE(splitUsbIdLines("").empty());
+    EXPECT_EQ(splitUsbIdLines("a\r\n\r\nb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(splitUsbIdLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(splitUsbIdLines("a\r\r\nb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(splitUsbIdLines(std::string("a\0b\x1a", 4)), (std::vector<std::string>{std::string("a\0b", 3)}));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "fake/FakePlatform.h"
+#include "model/NodeTable.h"
+#include "platform/common/MemoryTree.h"
+
+namespace {
+
+class NodeTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useFreshFakePlatform();
+        createNodeTable();
+    }
+};
+
+TEST_F(NodeTableTest, ReportLinesKeepLabelsAndValuesAsPassed) {
+    appendReportLine("Number of ports", "0x04");
+    EXPECT_EQ(nodeReport(0), "Number of ports\t0x04\r\n");
+    appendReportLine("Error F, node connection information not returned.", "");
+    appendReportLine("", "");
+    appendReportLine("Connection status   ", "No device connected");
+    EXPECT_EQ(nodeReport(0),
+              "Number of ports\t0x04\r\n"
+              "Error F, node connection information not returned.\t\r\n"
+              "\t\r\n"
+              "Connection status   \tNo device connected\r\n");
+}
+
+TEST_F(NodeTableTest, ReportsGoToTheCurrentNode) {
+    currentNode = 3;
+    appendReportLine("a", "b");
+    EXPECT_EQ(nodeReport(3), "a\tb\r\n");
+    EXPECT_EQ(nodeReport(2), "");
+}
+
+TEST_F(NodeTableTest, GrowsPastTheFirst151NodesWithoutLosingAny) {
+    EXPECT_EQ(nodeCount(), 151);
+    for (currentNode = 0; currentNode < 400; ++currentNode) {
+        appendReportLine("node", std::to_string(currentNode));
+        nodeItem(currentNode) = static_cast<TreeItem>(currentNode + 1);
+    }
+    EXPECT_GE(nodeCount(), 400);
+    EXPECT_EQ(nodeReport(151), "node\t151\r\n");
+    EXPECT_EQ(nodeReport(399), "node\t399\r\n");
+    EXPECT_EQ(nodeItem(0), 1u);
+    emptyNodeReports();
+    EXPECT_EQ(nodeReport(399), "");
+    EXPECT_GE(nodeCount(), 400);
+}
+
+TEST_F(NodeTableTest, InsertedItemsCarryTheirNodeNumberImagesAndOrder) {
+    const TreeItem root = insertTreeItem(0, "Computer", 0, 0, 0);
+    ASSERT_NE(root, 0u);
+    const MemoryTreeItem* rootItem = findMemoryTreeItem(root);
+    EXPECT_FALSE(rootItem->hasChildren);  // no TVM_SETITEMA for a top-level insertion
+    EXPECT_EQ(rootItem->image, 0);
+
+    const TreeItem a = insertTreeItem(root, "Port 1", 1, 0, 2);
+    const TreeItem b = insertTreeItem(root, "Port 2", 1, 0, 3);
+    const TreeItem c = insertTreeItem(root, "Port 3", 1, 0, 7);
+    rootItem = findMemoryTreeItem(root);
+    EXPECT_TRUE(rootItem->hasChildren);
+    EXPECT_EQ(rootItem->children, (std::vector<TreeItem>{a, b, c}));
+    const MemoryTreeItem* third = findMemoryTreeItem(c);
+    EXPECT_EQ(third->param, 7);
+    EXPECT_EQ(third->image, 1);
+    EXPECT_EQ(third->selectedImage, 1);  // selected image 0 means "the same as image"
+    EXPECT_FALSE(third->hasChildren);
+}
+
+TEST_F(NodeTableTest, ItemTextEndsAtItsFirstNul) {
+    const TreeItem item = insertTreeItem(0, std::string("Mouse\0junk", 10), 1, 0, 1);
+    EXPECT_EQ(findMemoryTreeItem(item)->text, "Mouse");
+}
+
+}  // namespace
