@@ -1,16 +1,94 @@
 #include "scan/HostControllerScan.h"
 
+#include <string>
+
+#include "descriptors/StringDescriptors.h"
+#include "lookup/RegistryValue.h"
 #include "model/NodeTable.h"
+#include "scan/FailureLines.h"
+#include "scan/HubDescriptorLines.h"
+#include "scan/HubPortScan.h"
 #include "scan/ScanState.h"
+#include "usbhost/UsbHostAccess.h"
 
-TreeItem portParentItem = 0;
-TreeItem portItem = 0;
+namespace {
 
-// Placeholder until the controller walk lands: the root alone.
+constexpr int hostControllerCount = 10;  // \\.\HCD0 to \\.\HCD9
+
+// The driver key and root hub names share one layout, so one record serves
+// both requests in turn, as the drivers expect.
+static_assert(sizeof(USB_HCD_DRIVERKEY_NAME) == sizeof(USB_ROOT_HUB_NAME));
+
+std::string controllerDescription(const std::string& driverKeyName) {
+    std::string description;
+    std::uint32_t type = 0;
+    readRegistryValue(hkeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Class\\" + driverKeyName, "DriverDesc",
+                      description, type);
+    return description;
+}
+
+// The root hub's descriptor into the controller's report, then its ports.
+void scanRootHub(DeviceHandle rootHub) {
+    USB_NODE_INFORMATION nodeInformation{};
+    std::uint32_t lastError = 0;
+    if (!sendHostRequest(rootHub, IOCTL_USB_GET_NODE_INFORMATION, nodeInformation, &lastError)) return;
+    reportHubDescriptor(nodeInformation);
+    scanHubPorts(rootHub, nodeInformation.HubDescriptor.bNumberOfPorts, 0);
+}
+
+}  // namespace
+
 void scanUsbTree() {
+    createLanguageIdsIfAbsent();
     currentNode = 0;
     nodeItem(0) = insertTreeItem(0, "Computer", 0, 0, 0);
     nodeReport(0) = "Vorlank\r\n\r\nPress ENTER to refresh";
+
+    std::string path = "\\\\.\\HCD0";
+    for (int n = 0; n < hostControllerCount; ++n) {
+        path[7] = static_cast<char>('0' + n);
+        std::uint32_t lastError = 0;
+        const DeviceHandle controller = openHostDevice(path, &lastError);
+        if (controller == invalidHandleValue) continue;
+        // A handle that comes with an error counts as absent, but is still ours to close.
+        if (lastError != 0) {
+            closeHostDevice(controller);
+            continue;
+        }
+        ++currentNode;
+        scanHostController(controller);
+        closeHostDevice(controller);
+    }
 }
 
-void scanHostController(DeviceHandle) {}
+void scanHostController(DeviceHandle controllerHandle) {
+    USB_HCD_DRIVERKEY_NAME names{};
+    std::uint32_t lastError = 0;
+    if (!sendHostRequest(controllerHandle, IOCTL_GET_HCD_DRIVERKEY_NAME, names, &lastError)) {
+        appendErrorLine(lastError);
+        return;
+    }
+    const std::string driverKeyName = driverNameText(names.DriverKeyName, usbNameBytes);
+    appendReportLine("System name", driverKeyName);
+
+    const TreeItem controllerItem = insertTreeItem(nodeItem(0), controllerDescription(driverKeyName), 1, 0, currentNode);
+    nodeItem(currentNode) = controllerItem;
+    portParentItem = controllerItem;
+    platform->treeExpand(nodeItem(0));
+
+    // The same record again: it still holds the driver key reply.
+    if (!sendHostRequest(controllerHandle, IOCTL_USB_GET_ROOT_HUB_NAME, names, &lastError)) {
+        appendErrorLine(lastError);
+        return;
+    }
+    const std::string rootHubPath = "\\\\.\\" + driverNameText(names.DriverKeyName, usbNameBytes);
+    appendReportLine("Root hub name", rootHubPath);
+
+    const DeviceHandle rootHub = openHostDevice(rootHubPath, &lastError);
+    if (rootHub == invalidHandleValue) {
+        appendFailureLines("Invalid handle value", lastError);
+        return;
+    }
+    scanRootHub(rootHub);
+    closeHostDevice(rootHub);
+}

@@ -1,0 +1,10 @@
+// The walk over the downstream ports of one open hub.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Platform.h"
+
+// A node per port, its connection information and pipes in its report, and
+// below it the connected device, or the hub and everything beyond it.
+void scanHubPorts(DeviceHandle hubHandle, std::uint8_t portCount, std::int32_t hubDepth);

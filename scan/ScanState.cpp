@@ -1,0 +1,4 @@
+#include "scan/ScanState.h"
+
+TreeItem portParentItem = 0;
+TreeItem portItem = 0;
