@@ -1,0 +1,148 @@
+#include "shell/terminal/DisplayText.h"
+
+#include <iconv.h>
+
+#include <climits>
+#include <cwchar>
+#include <cstdlib>
+
+namespace {
+
+void appendByteEscape(std::wstring& out, unsigned char byte) {
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    out += L"\\x";
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
+}
+
+void appendBytesEscaped(std::wstring& out, const std::string& bytes, std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < from + count; ++i) appendByteEscape(out, static_cast<unsigned char>(bytes[i]));
+}
+
+bool isAsciiControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+void appendCaret(std::wstring& out, unsigned char byte) {
+    out += L'^';
+    out += static_cast<wchar_t>(byte ^ 0x40);
+}
+
+// Printable as one character of the locale: not a control, a known width,
+// and the terminal's charset can write it.
+bool isShowable(wchar_t character) {
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return false;
+    if (wcwidth(character) < 0) return false;
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    return wcrtomb(bytes, character, &state) != static_cast<std::size_t>(-1);
+}
+
+// glibc's CP1252 leaves the five undefined bytes unmapped; they are C1
+// controls in Windows' table, so they are escaped either way.
+bool windows1252Character(unsigned char byte, wchar_t* character) {
+    static iconv_t converter = iconv_open("WCHAR_T", "CP1252");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    char in = static_cast<char>(byte);
+    char* inPointer = &in;
+    std::size_t inLeft = 1;
+    char* outPointer = reinterpret_cast<char*>(character);
+    std::size_t outLeft = sizeof(wchar_t);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    return iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1) &&
+           outLeft == 0;
+}
+
+std::wstring fromWindows1252(const std::string& bytes) {
+    std::wstring out;
+    for (const char c : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        wchar_t character = 0;
+        if (isAsciiControl(byte))
+            appendCaret(out, byte);
+        else if (byte < 0x80)
+            out += static_cast<wchar_t>(byte);
+        else if (windows1252Character(byte, &character) && isShowable(character))
+            out += character;
+        else
+            appendByteEscape(out, byte);
+    }
+    return out;
+}
+
+std::wstring fromLocaleCharset(const std::string& bytes) {
+    std::wstring out;
+    std::mbstate_t state{};
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (isAsciiControl(byte)) {
+            appendCaret(out, byte);
+            ++i;
+            continue;
+        }
+        wchar_t character = 0;
+        const std::size_t length = mbrtowc(&character, bytes.data() + i, bytes.size() - i, &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) || length == 0) {
+            state = std::mbstate_t{};
+            appendByteEscape(out, byte);
+            ++i;
+            continue;
+        }
+        if (isShowable(character))
+            out += character;
+        else
+            appendBytesEscaped(out, bytes, i, length);
+        i += length;
+    }
+    return out;
+}
+
+int characterWidth(wchar_t character) {
+    const int width = wcwidth(character);
+    return width < 0 ? 1 : width;
+}
+
+// How many characters of text, from `from` on, fit into columns.
+std::size_t fittingLength(const std::wstring& text, std::size_t from, int columns) {
+    std::size_t end = from;
+    int used = 0;
+    while (end < text.size()) {
+        const int width = characterWidth(text[end]);
+        if (used + width > columns) break;
+        used += width;
+        ++end;
+    }
+    return end;
+}
+
+}  // namespace
+
+std::wstring displayText(const std::string& bytes, ByteEncoding encoding) {
+    return encoding == ByteEncoding::windows1252 ? fromWindows1252(bytes) : fromLocaleCharset(bytes);
+}
+
+int displayWidth(const std::wstring& text) {
+    int width = 0;
+    for (const wchar_t character : text) width += characterWidth(character);
+    return width;
+}
+
+std::wstring fittedText(const std::wstring& text, int columns) {
+    if (columns <= 0) return std::wstring();
+    std::wstring fitted = text.substr(0, fittingLength(text, 0, columns));
+    fitted.append(static_cast<std::size_t>(columns - displayWidth(fitted)), L' ');
+    return fitted;
+}
+
+std::vector<std::wstring> wrappedText(const std::wstring& text, int width, int indent) {
+    std::vector<std::wstring> rows;
+    if (width <= 0) return rows;
+    if (indent >= width) indent = 0;
+    std::size_t from = 0;
+    do {
+        const int margin = rows.empty() ? 0 : indent;
+        std::size_t end = fittingLength(text, from, width - margin);
+        if (end == from && from < text.size()) ++end;  // a character wider than the row still moves on
+        rows.push_back(std::wstring(static_cast<std::size_t>(margin), L' ') + text.substr(from, end - from));
+        from = end;
+    } while (from < text.size());
+    return rows;
+}

@@ -1,0 +1,14 @@
+// A report as rows of a pane: one report line (label, TAB, value, CR LF)
+// after another, the values lined up at one column per report, long lines
+// wrapped with their continuation under the value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/terminal/DisplayText.h"
+
+// The value column is one past the widest label that has a value, but no
+// further right than half the pane, so one long label cannot push every
+// value out of sight. Lines without a value (failure lines) do not count.
+std::vector<std::wstring> reportRows(const std::string& report, ByteEncoding encoding, int width);

@@ -1,0 +1,200 @@
+#include "shell/terminal/TerminalScreen.h"
+
+#include <curses.h>
+
+#include <algorithm>
+
+#include "shell/ScanCommands.h"
+#include "shell/terminal/ReportRows.h"
+#include "shell/terminal/TerminalState.h"
+
+namespace {
+
+const wchar_t* const keyHelp =
+    L"Up/Down PgUp/PgDn Home/End: move  Left/Right: fold  Tab: pane  ENTER: refresh  ESC/q: end";
+
+enum ColourPair : short { rootGlyphColour = 1, nodeGlyphColour = 2 };
+
+// Writes text cut or padded to exactly width columns at (row, column).
+void putText(int row, int column, int width, const std::wstring& text, attr_t attributes = A_NORMAL) {
+    if (row < 0 || width <= 0) return;
+    attrset(attributes);
+    mvaddwstr(row, column, fittedText(text, width).c_str());
+    attrset(A_NORMAL);
+}
+
+int treeRowWidth(const TreeRow& row) {
+    const MemoryTreeItem* item = findMemoryTreeItem(row.item);
+    const std::wstring text = item != nullptr ? displayText(item->text, terminalState.encoding) : std::wstring();
+    return displayWidth(row.prefix) + 2 + displayWidth(text);
+}
+
+int widestTreeRow(const std::vector<TreeRow>& rows) {
+    int widest = 0;
+    for (const TreeRow& row : rows) widest = std::max(widest, treeRowWidth(row));
+    return widest;
+}
+
+attr_t glyphAttributes(int image) {
+    if (!terminalState.colours) return A_BOLD;
+    return COLOR_PAIR(image == 0 ? rootGlyphColour : nodeGlyphColour) | A_BOLD;
+}
+
+attr_t selectionAttributes() { return terminalState.reportFocused ? A_BOLD | A_UNDERLINE : A_REVERSE; }
+
+void drawTreeRow(int row, const ScreenLayout& layout, const TreeRow& treeRow) {
+    const MemoryTreeItem* item = findMemoryTreeItem(treeRow.item);
+    if (item == nullptr) return;
+    int column = layout.treeLeft;
+    int left = layout.treeWidth;
+    auto put = [&](const std::wstring& text, attr_t attributes) {
+        const int width = std::min(left, displayWidth(text));
+        putText(row, column, width, text, attributes);
+        column += width;
+        left -= width;
+    };
+    put(treeRow.prefix, A_NORMAL);
+    put(imageGlyph(item->image, terminalState.unicodeLines), glyphAttributes(item->image));
+    put(L" ", A_NORMAL);
+    const bool selected = item->handle == memoryTree.selected;
+    put(displayText(item->text, terminalState.encoding), selected ? selectionAttributes() : A_NORMAL);
+    putText(row, column, left, std::wstring());
+}
+
+void keepSelectionInSight(const std::vector<TreeRow>& rows, int height) {
+    const int selected = treeRowIndex(rows, memoryTree.selected);
+    int& top = terminalState.treeTop;
+    if (selected >= 0 && height > 0) {
+        if (selected < top) top = selected;
+        if (selected >= top + height) top = selected - height + 1;
+    }
+    top = std::clamp(top, 0, lastScrollTop(static_cast<int>(rows.size()), height));
+}
+
+void drawTree(const ScreenLayout& layout, const std::vector<TreeRow>& rows) {
+    if (layout.treeWidth <= 0) return;
+    keepSelectionInSight(rows, layout.contentHeight);
+    putText(layout.headerRow, layout.treeLeft, layout.treeWidth, L" USB tree",
+            terminalState.reportFocused ? A_UNDERLINE : A_REVERSE);
+    for (int i = 0; i < layout.contentHeight; ++i) {
+        const std::size_t index = static_cast<std::size_t>(terminalState.treeTop + i);
+        if (index < rows.size())
+            drawTreeRow(layout.contentTop + i, layout, rows[index]);
+        else
+            putText(layout.contentTop + i, layout.treeLeft, layout.treeWidth, std::wstring());
+    }
+}
+
+std::wstring reportHeading(int rowCount, int height) {
+    const MemoryTreeItem* item = findMemoryTreeItem(memoryTree.selected);
+    if (item == nullptr) return L" No node selected";
+    std::wstring heading = L" Node " + std::to_wstring(item->param) + L": " +
+                           displayText(item->text, terminalState.encoding);
+    if (rowCount > height) {
+        const int last = std::min(rowCount, terminalState.reportTop + height);
+        heading += L"  (lines " + std::to_wstring(terminalState.reportTop + 1) + L"-" + std::to_wstring(last) +
+                   L" of " + std::to_wstring(rowCount) + L")";
+    }
+    return heading;
+}
+
+void drawReport(const ScreenLayout& layout) {
+    if (layout.reportWidth <= 0) return;
+    const std::vector<std::wstring> rows = selectedReportRows(layout);
+    if (terminalState.reportItem != memoryTree.selected) {
+        terminalState.reportItem = memoryTree.selected;
+        terminalState.reportTop = 0;
+    }
+    int& top = terminalState.reportTop;
+    top = std::clamp(top, 0, lastScrollTop(static_cast<int>(rows.size()), layout.contentHeight));
+    putText(layout.headerRow, layout.reportLeft, layout.reportWidth,
+            reportHeading(static_cast<int>(rows.size()), layout.contentHeight),
+            terminalState.reportFocused ? A_REVERSE : A_UNDERLINE);
+    for (int i = 0; i < layout.contentHeight; ++i) {
+        const std::size_t index = static_cast<std::size_t>(top + i);
+        putText(layout.contentTop + i, layout.reportLeft, layout.reportWidth,
+                index < rows.size() ? rows[index] : std::wstring());
+    }
+}
+
+void drawSeparator(const ScreenLayout& layout) {
+    if (layout.separatorColumn < 0) return;
+    const std::wstring line = terminalState.unicodeLines ? L"\u2502" : L"|";
+    for (int row = std::max(layout.headerRow, 0); row < layout.contentTop + layout.contentHeight; ++row)
+        putText(row, layout.separatorColumn, 1, line);
+}
+
+}  // namespace
+
+ScreenLayout currentLayout(const std::vector<TreeRow>& rows) {
+    return screenLayout(LINES, COLS, widestTreeRow(rows), terminalState.reportFocused);
+}
+
+std::vector<std::wstring> selectedReportRows(const ScreenLayout& layout) {
+    const MemoryTreeItem* item = findMemoryTreeItem(memoryTree.selected);
+    if (item == nullptr) return {};
+    return reportRows(reportOfNode(item->param), terminalState.encoding, layout.reportWidth);
+}
+
+void drawScreen(const std::wstring& status) {
+    erase();
+    const std::vector<TreeRow> rows = terminalState.treeShown ? visibleTreeRows(terminalState.unicodeLines)
+                                                               : std::vector<TreeRow>();
+    const ScreenLayout layout = currentLayout(rows);
+    putText(layout.titleRow, 0, COLS, displayText(windowTitle, ByteEncoding::localeCharset), A_REVERSE | A_BOLD);
+    if (terminalState.treeShown) {
+        drawTree(layout, rows);
+        drawSeparator(layout);
+        drawReport(layout);
+    }
+    putText(layout.helpRow, 0, COLS, status.empty() ? keyHelp : status, A_REVERSE);
+    refresh();
+}
+
+namespace {
+
+std::vector<std::wstring> messageRows(const ShownMessage& message, int width) {
+    std::vector<std::wstring> rows;
+    std::size_t from = 0;
+    while (from <= message.text.size()) {
+        std::size_t end = message.text.find("\r\n", from);
+        if (end == std::string::npos) end = message.text.size();
+        const std::wstring line = displayText(message.text.substr(from, end - from), terminalState.encoding);
+        for (std::wstring& row : wrappedText(line, width, 0)) rows.push_back(std::move(row));
+        from = end + 2;
+    }
+    return rows;
+}
+
+}  // namespace
+
+void drawMessageBox(const ShownMessage& message) {
+    const std::wstring caption = displayText(message.caption, terminalState.encoding);
+    const std::wstring okButton = L"[ OK ]";
+    const int inner = std::max(1, std::min(COLS - 4, 76));
+    std::vector<std::wstring> rows = messageRows(message, inner);
+    int textWidth = std::max(displayWidth(caption) + 2, displayWidth(okButton));
+    for (const std::wstring& row : rows) textWidth = std::max(textWidth, displayWidth(row));
+    const int width = std::min(COLS, textWidth + 4);
+    const int height = std::min(LINES, static_cast<int>(rows.size()) + 5);
+    const int top = (LINES - height) / 2;
+    const int left = (COLS - width) / 2;
+    const bool unicode = terminalState.unicodeLines;
+    const std::wstring horizontal(static_cast<std::size_t>(std::max(0, width - 2)), unicode ? L'\u2500' : L'-');
+    const std::wstring side = unicode ? L"\u2502" : L"|";
+
+    std::vector<std::wstring> lines;  // the box's rows from top to bottom
+    lines.push_back((unicode ? L"\u250C" : L"+") + horizontal + (unicode ? L"\u2510" : L"+"));
+    for (const std::wstring& row : rows) lines.push_back(side + L" " + fittedText(row, width - 4) + L" " + side);
+    lines.push_back(side + fittedText(std::wstring(), width - 2) + side);
+    const int okLeft = (width - 2 - displayWidth(okButton)) / 2;
+    lines.push_back(side + fittedText(std::wstring(static_cast<std::size_t>(std::max(0, okLeft)), L' ') + okButton,
+                                      width - 2) + side);
+    lines.push_back((unicode ? L"\u2514" : L"+") + horizontal + (unicode ? L"\u2518" : L"+"));
+    for (int i = 0; i < height; ++i) putText(top + i, left, width, lines[static_cast<std::size_t>(i)]);
+    putText(top, left + 2, std::min(width - 4, displayWidth(caption) + 2), L" " + caption + L" ", A_BOLD);
+    if (height == static_cast<int>(lines.size()))
+        putText(top + height - 2, left + 1 + std::max(0, okLeft), std::min(width - 2, displayWidth(okButton)),
+                okButton, A_REVERSE);
+    refresh();
+}

@@ -1,0 +1,19 @@
+// What the terminal UI keeps between two screens: the focus and the scroll
+// positions. The tree, its expand flags and the selection are memoryTree's.
+#pragma once
+
+#include "platform/Platform.h"
+#include "shell/terminal/DisplayText.h"
+
+struct TerminalState {
+    ByteEncoding encoding = ByteEncoding::localeCharset;
+    bool unicodeLines = false;  // box drawing and glyphs from Unicode, else ASCII
+    bool colours = false;
+    bool treeShown = false;     // off until the first scan is done, as the window stays hidden
+    bool reportFocused = false;
+    int treeTop = 0;            // first tree row on the screen
+    int reportTop = 0;          // first report row on the screen
+    TreeItem reportItem = 0;    // whose report reportTop belongs to
+};
+
+extern TerminalState terminalState;

@@ -1,0 +1,226 @@
+#include "shell/terminal/TerminalUi.h"
+
+#include <curses.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/common/MemoryTree.h"
+#include "platform/common/MessageLog.h"
+#include "shell/ScanCommands.h"
+#include "shell/terminal/TerminalScreen.h"
+#include "shell/terminal/TerminalState.h"
+#include "shell/terminal/TreeRows.h"
+
+TerminalState terminalState;
+
+namespace {
+
+constexpr int escapeKey = 27;
+constexpr int controlC = 3;
+// ESC alone must end the program at once, not after ncurses' usual second.
+constexpr int escapeDelayMs = 25;
+
+SCREEN* terminalScreen = nullptr;
+
+void useColours() {
+    if (!has_colors() || start_color() == ERR || use_default_colors() == ERR) return;
+    init_pair(1, COLOR_YELLOW, -1);
+    init_pair(2, COLOR_CYAN, -1);
+    terminalState.colours = true;
+}
+
+bool startTerminal() {
+    terminalScreen = newterm(nullptr, stdout, stdin);
+    if (terminalScreen == nullptr) return false;
+    set_term(terminalScreen);
+    set_escdelay(escapeDelayMs);
+    raw();  // Ctrl-C arrives as a key, so ending always restores the terminal
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    curs_set(0);
+    mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mouseinterval(0);
+    terminalState.unicodeLines = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    useColours();
+    return true;
+}
+
+void endTerminal() {
+    endwin();
+    delscreen(terminalScreen);
+    terminalScreen = nullptr;
+}
+
+// ERR from a blocking read means the terminal is gone.
+bool isEndKey(int key) { return key == escapeKey || key == 'q' || key == 'Q' || key == controlC || key == ERR; }
+bool isEnterKey(int key) { return key == '\r' || key == '\n' || key == KEY_ENTER; }
+
+// The box waits, as MessageBoxA does, until OK (ENTER, space, o) or ESC.
+// Ctrl-C ends the whole program even here.
+void showMessageBox(const ShownMessage& message) {
+    for (;;) {
+        drawMessageBox(message);
+        const int key = getch();
+        if (key == controlC) {
+            endTerminal();
+            std::exit(0);
+        }
+        if (isEnterKey(key) || key == escapeKey || key == ' ' || key == 'o' || key == 'O' || key == ERR) break;
+        if (key == KEY_RESIZE) drawScreen();
+    }
+    drawScreen();
+}
+
+void selectItem(TreeItem item) {
+    if (item != 0 && item != memoryTree.selected) platform->treeSelect(item);
+}
+
+void selectRow(const std::vector<TreeRow>& rows, int index) {
+    if (rows.empty()) return;
+    index = std::max(0, std::min(index, static_cast<int>(rows.size()) - 1));
+    selectItem(rows[static_cast<std::size_t>(index)].item);
+}
+
+int pageHeight() { return std::max(1, currentLayout(visibleTreeRows(terminalState.unicodeLines)).contentHeight); }
+
+// Left: collapse an open item, else go to its parent. Right: open a closed
+// item, else go to its first child.
+void moveLeft(MemoryTreeItem& item) {
+    if (item.hasChildren && item.expanded)
+        item.expanded = false;
+    else
+        selectItem(item.parent);
+}
+
+void moveRight(MemoryTreeItem& item) {
+    if (!item.hasChildren) return;
+    if (!item.expanded)
+        item.expanded = true;
+    else if (!item.children.empty())
+        selectItem(item.children.front());
+}
+
+void treeKey(int key) {
+    const std::vector<TreeRow> rows = visibleTreeRows(terminalState.unicodeLines);
+    const int at = treeRowIndex(rows, memoryTree.selected);
+    MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected);
+    switch (key) {
+        case KEY_UP: selectRow(rows, at < 0 ? 0 : at - 1); break;
+        case KEY_DOWN: selectRow(rows, at + 1); break;
+        case KEY_PPAGE: selectRow(rows, at - pageHeight()); break;
+        case KEY_NPAGE: selectRow(rows, at + pageHeight()); break;
+        case KEY_HOME: selectRow(rows, 0); break;
+        case KEY_END: selectRow(rows, static_cast<int>(rows.size()) - 1); break;
+        case KEY_LEFT: if (selected != nullptr) moveLeft(*selected); break;
+        case KEY_RIGHT: if (selected != nullptr) moveRight(*selected); break;
+        default: break;
+    }
+}
+
+void scrollReport(int by) { terminalState.reportTop = std::max(0, terminalState.reportTop + by); }
+
+void reportKey(int key) {
+    switch (key) {
+        case KEY_UP: scrollReport(-1); break;
+        case KEY_DOWN: scrollReport(1); break;
+        case KEY_PPAGE: scrollReport(-pageHeight()); break;
+        case KEY_NPAGE: scrollReport(pageHeight()); break;
+        case KEY_HOME: terminalState.reportTop = 0; break;
+        // drawScreen pulls it back to the last full page.
+        case KEY_END: terminalState.reportTop = 1 << 30; break;
+        default: break;
+    }
+}
+
+void refreshTree() {
+    drawScreen(L"Scanning...");
+    runRefresh();
+    terminalState.treeTop = 0;
+    terminalState.reportTop = 0;
+}
+
+// A collapse that hides the selection moves it to the collapsed item, as a
+// tree view does.
+bool isInside(TreeItem item, TreeItem ancestor) {
+    for (const MemoryTreeItem* at = findMemoryTreeItem(item); at != nullptr; at = findMemoryTreeItem(at->parent))
+        if (at->parent == ancestor) return true;
+    return false;
+}
+
+void toggleItem(MemoryTreeItem& item) {
+    item.expanded = !item.expanded;
+    if (!item.expanded && isInside(memoryTree.selected, item.handle)) selectItem(item.handle);
+}
+
+void clickTree(const ScreenLayout& layout, const MEVENT& event) {
+    const std::vector<TreeRow> rows = visibleTreeRows(terminalState.unicodeLines);
+    const int index = terminalState.treeTop + event.y - layout.contentTop;
+    if (event.y < layout.contentTop || index >= static_cast<int>(rows.size())) return;
+    const TreeRow& row = rows[static_cast<std::size_t>(index)];
+    const int column = event.x - layout.treeLeft - treeButtonColumn(row);
+    MemoryTreeItem* item = findMemoryTreeItem(row.item);
+    if (row.hasButton && column >= 0 && column < treeButtonWidth && item != nullptr)
+        toggleItem(*item);
+    else
+        selectItem(row.item);
+}
+
+void mouseKey() {
+    MEVENT event{};
+    if (getmouse(&event) != OK) return;
+    const ScreenLayout layout = currentLayout(visibleTreeRows(terminalState.unicodeLines));
+    const bool inTree = layout.treeWidth > 0 && event.x >= layout.treeLeft && event.x < layout.treeLeft + layout.treeWidth;
+    const bool inReport = layout.reportWidth > 0 && event.x >= layout.reportLeft;
+    if (!inTree && !inReport) return;
+    terminalState.reportFocused = !inTree;
+    if (event.bstate & (BUTTON4_PRESSED | BUTTON5_PRESSED)) {
+        const int key = (event.bstate & BUTTON4_PRESSED) ? KEY_UP : KEY_DOWN;
+        inTree ? treeKey(key) : reportKey(key);
+    } else if (inTree) {
+        clickTree(layout, event);
+    }
+}
+
+// Returns false when the key ends the program.
+bool handleKey(int key) {
+    if (isEndKey(key)) return false;
+    if (isEnterKey(key))
+        refreshTree();
+    else if (key == '\t' || key == KEY_BTAB)
+        terminalState.reportFocused = !terminalState.reportFocused;
+    else if (key == KEY_MOUSE)
+        mouseKey();
+    else if (terminalState.reportFocused)
+        reportKey(key);
+    else
+        treeKey(key);
+    return true;
+}
+
+}  // namespace
+
+int runTerminalUi(ByteEncoding encoding) {
+    terminalState = TerminalState{};
+    terminalState.encoding = encoding;
+    if (!startTerminal()) {
+        std::fprintf(stderr, "vorlank: cannot start the terminal (is TERM set?)\n");
+        return 1;
+    }
+    // The box may come up during the scan (the ID list is looked at there),
+    // so the screen is started first and the scan waits for the box.
+    setMessageBoxHandler(showMessageBox);
+    drawScreen();
+    runFirstScan();
+    terminalState.treeShown = true;
+    do {
+        drawScreen();
+    } while (handleKey(getch()));
+    setMessageBoxHandler(nullptr);
+    endTerminal();
+    return 0;
+}

@@ -1,0 +1,9 @@
+// The terminal UI's run: the screen started, the first scan, the key loop
+// until the user ends it, the terminal restored.
+#pragma once
+
+#include "shell/terminal/DisplayText.h"
+
+// Returns the exit status: 0 when the user ended it, 1 when the terminal
+// could not be started (with a message on standard error).
+int runTerminalUi(ByteEncoding encoding);

@@ -1,0 +1,66 @@
+#include "shell/terminal/TreeRows.h"
+
+namespace {
+
+struct LineSet {
+    const wchar_t* through;    // an ancestor's line passes by
+    const wchar_t* branch;     // connector to an item with a later sibling
+    const wchar_t* lastBranch; // connector to the last sibling
+    const wchar_t* leaf;       // in place of the button, for an item without children
+};
+
+const LineSet unicodeLineSet{L"\u2502  ", L"\u251C\u2500", L"\u2514\u2500", L"\u2500\u2500\u2500"};
+const LineSet asciiLineSet{L"|  ", L"|-", L"`-", L"---"};
+
+struct RowBuilder {
+    const LineSet& lines;
+    std::vector<TreeRow> rows;
+    std::wstring through;  // the ancestors' part of the prefix
+};
+
+const wchar_t* buttonText(const MemoryTreeItem& item, const LineSet& lines, int depth) {
+    if (item.hasChildren) return item.expanded ? L"[-]" : L"[+]";
+    return depth == 0 ? L"   " : lines.leaf;
+}
+
+void addRows(RowBuilder& builder, const std::vector<TreeItem>& siblings, int depth) {
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        const MemoryTreeItem* item = findMemoryTreeItem(siblings[i]);
+        if (item == nullptr) continue;
+        const bool last = i + 1 == siblings.size();
+        std::wstring prefix = builder.through;
+        if (depth > 0) prefix += last ? builder.lines.lastBranch : builder.lines.branch;
+        prefix += buttonText(*item, builder.lines, depth);
+        prefix += L' ';
+        builder.rows.push_back(TreeRow{item->handle, depth, prefix, item->hasChildren});
+        if (!item->expanded || item->children.empty()) continue;
+
+        const std::size_t kept = builder.through.size();
+        // Children's lines hang below this item's button; a top-level item's
+        // button starts one column further left than its children's lines.
+        builder.through += depth == 0 ? L" " : (last ? L"   " : builder.lines.through);
+        addRows(builder, item->children, depth + 1);
+        builder.through.resize(kept);
+    }
+}
+
+}  // namespace
+
+std::vector<TreeRow> visibleTreeRows(bool unicodeLines) {
+    RowBuilder builder{unicodeLines ? unicodeLineSet : asciiLineSet, {}, {}};
+    addRows(builder, memoryTree.topLevel, 0);
+    return builder.rows;
+}
+
+int treeButtonColumn(const TreeRow& row) { return 3 * row.depth; }
+
+const wchar_t* imageGlyph(int image, bool unicodeLines) {
+    if (image == 0) return unicodeLines ? L"\u25A0" : L"#";  // the computer
+    return unicodeLines ? L"\u25CF" : L"o";                  // everything on the bus
+}
+
+int treeRowIndex(const std::vector<TreeRow>& rows, TreeItem item) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].item == item) return static_cast<int>(i);
+    return -1;
+}

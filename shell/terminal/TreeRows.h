@@ -1,0 +1,29 @@
+// The tree as rows of text: the items that are not inside a collapsed
+// parent, in display order, each with its lines, expand button and glyph.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/common/MemoryTree.h"
+
+struct TreeRow {
+    TreeItem item;
+    int depth;            // 0 for a top-level item
+    std::wstring prefix;  // lines and button, up to the glyph
+    bool hasButton;       // the item shows [+] or [-]
+};
+
+// The rows of memoryTree: box drawing characters when unicodeLines is set,
+// ASCII otherwise.
+std::vector<TreeRow> visibleTreeRows(bool unicodeLines);
+
+// First column of a row's button: a click there expands or collapses.
+int treeButtonColumn(const TreeRow& row);
+inline constexpr int treeButtonWidth = 3;
+
+// The glyph of an item's image: image 0 (the root's) and image 1 (every other).
+const wchar_t* imageGlyph(int image, bool unicodeLines);
+
+// Index of item in rows, or -1.
+int treeRowIndex(const std::vector<TreeRow>& rows, TreeItem item);
