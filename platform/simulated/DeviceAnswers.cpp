@@ -1,0 +1,296 @@
+#include "platform/simulated/DeviceAnswers.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/common/Windows1252.h"
+#include "usbhost/UsbRecords.h"
+
+namespace {
+
+using OwnFormReader = bool (*)(MachineReading&, const Json&, const std::string&, DriverAnswer*);
+
+const Json* findMember(const Json& object, const char* name) {
+    const auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+DriverAnswer writtenAnswer(std::size_t offset, std::string bytes) {
+    DriverAnswer answer;
+    answer.kind = DriverAnswer::Kind::write;
+    answer.offset = offset;
+    answer.bytes = std::move(bytes);
+    return answer;
+}
+
+template <typename Record>
+std::string recordBytes(const Record& record, std::size_t from, std::size_t count) {
+    return std::string(reinterpret_cast<const char*>(&record) + from, count);
+}
+
+bool readFailure(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
+    std::uint64_t error = 0;
+    if (!readInteger(reading, value["error"], memberPlace(at, "error"), &error)) return false;
+    answer->kind = DriverAnswer::Kind::failure;
+    answer->error = static_cast<std::uint32_t>(error);
+    return true;
+}
+
+// Every answer may be an error or the driver's raw bytes from the record's
+// first byte; otherwise it has its own form.
+bool readAnswer(MachineReading& reading, const Json& value, const std::string& at, OwnFormReader readOwnForm,
+                DriverAnswer* answer) {
+    if (isErrorAnswer(value)) return readFailure(reading, value, at, answer);
+    if (isHexAnswer(value)) {
+        std::string bytes;
+        if (!readHexBytes(reading, value["hex"], memberPlace(at, "hex"), &bytes)) return false;
+        *answer = writtenAnswer(0, std::move(bytes));
+        return true;
+    }
+    return readOwnForm(reading, value, at, answer);
+}
+
+/* --- Names --- */
+
+std::string utf16leWithNul(const std::string& utf8) {
+    std::string bytes;
+    const auto addUnit = [&bytes](std::uint32_t unit) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    };
+    for (const char32_t point : codePointsOf(utf8)) {
+        if (point > 0xFFFF) {
+            addUnit(0xD800 + ((point - 0x10000) >> 10));
+            addUnit(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            addUnit(point);
+        }
+    }
+    addUnit(0);
+    return bytes;
+}
+
+// A name record's reply: ActualLength (the size the whole name needs) at
+// lengthOffset, then as many code units as the 255 name bytes hold.
+bool readNameText(MachineReading& reading, const Json& value, const std::string& at, std::size_t lengthOffset,
+                  DriverAnswer* answer) {
+    std::string utf8;
+    if (!readText(reading, value, at, &utf8)) return false;
+    std::string name = utf16leWithNul(utf8);
+    const auto actualLength = static_cast<std::uint32_t>(lengthOffset + sizeof(std::uint32_t) + name.size());
+    name.resize(std::min<std::size_t>(name.size(), usbNameBytes - usbNameBytes % 2));
+    std::string bytes(sizeof actualLength, '\0');
+    std::memcpy(bytes.data(), &actualLength, sizeof actualLength);
+    *answer = writtenAnswer(lengthOffset, bytes + name);
+    return true;
+}
+
+bool readControllerName(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
+    return readNameText(reading, value, at, offsetof(USB_HCD_DRIVERKEY_NAME, ActualLength), answer);
+}
+
+bool readConnectionName(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
+    return readNameText(reading, value, at, offsetof(USB_NODE_CONNECTION_NAME, ActualLength), answer);
+}
+
+/* --- Records from fields --- */
+
+// A numeric field of a record: its member name in the machine file and the
+// record bytes it fills, little-endian, cut to their width.
+struct NumberField {
+    const char* name;
+    void* target;
+    std::size_t width;
+};
+
+template <std::size_t count>
+bool readNumberFields(MachineReading& reading, const Json& object, const std::string& at,
+                      const NumberField (&fields)[count]) {
+    for (const NumberField& field : fields) {
+        const Json* value = findMember(object, field.name);
+        std::uint64_t number = 0;
+        if (value != nullptr && !readInteger(reading, *value, memberPlace(at, field.name), &number)) return false;
+        std::memcpy(field.target, &number, field.width);  // both targets are little-endian
+    }
+    return true;
+}
+
+// A byte-string field: padded with zeros or cut to the record's width.
+bool readBytesField(MachineReading& reading, const Json& object, const std::string& at, const char* name,
+                    void* target, std::size_t width) {
+    const Json* value = findMember(object, name);
+    std::string bytes;
+    if (value != nullptr && !readHexBytes(reading, *value, memberPlace(at, name), &bytes)) return false;
+    bytes.resize(width, '\0');
+    std::memcpy(target, bytes.data(), width);
+    return true;
+}
+
+bool readNodeInformation(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
+    if (!expectObject(reading, value, at)) return false;
+    USB_NODE_INFORMATION record{};
+    USB_HUB_DESCRIPTOR& hub = record.HubDescriptor;
+    const NumberField fields[] = {
+        {"bDescriptorLength", &hub.bDescriptorLength, 1},
+        {"bDescriptorType", &hub.bDescriptorType, 1},
+        {"bNumberOfPorts", &hub.bNumberOfPorts, 1},
+        {"wHubCharacteristics", &hub.wHubCharacteristics, 2},
+        {"bPowerOnToPowerGood", &hub.bPowerOnToPowerGood, 1},
+        {"bHubControlCurrent", &hub.bHubControlCurrent, 1},
+    };
+    if (!readNumberFields(reading, value, at, fields)) return false;
+    *answer = writtenAnswer(0, recordBytes(record, 0, sizeof record));
+    return true;
+}
+
+bool readPipe(MachineReading& reading, const Json& value, const std::string& at, USB_PIPE_INFO* pipe) {
+    if (!expectObject(reading, value, at)) return false;
+    const NumberField fields[] = {{"scheduleOffset", &pipe->ScheduleOffset, 4}};
+    return readBytesField(reading, value, at, "endpoint", &pipe->EndpointDescriptor, sizeof pipe->EndpointDescriptor) &&
+           readNumberFields(reading, value, at, fields);
+}
+
+// Every listed pipe is checked; the first 32 fit the record.
+bool readPipes(MachineReading& reading, const Json& object, const std::string& at,
+               USB_NODE_CONNECTION_INFORMATION* record, std::size_t* listed) {
+    *listed = 0;
+    const Json* pipes = findMember(object, "pipes");
+    if (pipes == nullptr) return true;
+    const std::string place = memberPlace(at, "pipes");
+    if (!pipes->is_array()) return machineFault(reading, place, "expected a list");
+    for (std::size_t i = 0; i < pipes->size(); ++i) {
+        USB_PIPE_INFO pipe{};
+        if (!readPipe(reading, (*pipes)[i], elementPlace(place, i), &pipe)) return false;
+        if (i < usbMaxPipes) record->PipeList[i] = pipe;
+    }
+    *listed = pipes->size();
+    return true;
+}
+
+bool readConnectionInformation(MachineReading& reading, const Json& value, const std::string& at,
+                               DriverAnswer* answer) {
+    if (!expectObject(reading, value, at)) return false;
+    USB_NODE_CONNECTION_INFORMATION record{};
+    std::size_t listed = 0;
+    if (!readPipes(reading, value, at, &record, &listed)) return false;
+    record.NumberOfOpenPipes = static_cast<std::uint32_t>(listed);
+    const NumberField fields[] = {
+        {"currentConfigurationValue", &record.CurrentConfigurationValue, 1},
+        {"lowSpeed", &record.LowSpeed, 1},
+        {"deviceIsHub", &record.DeviceIsHub, 1},
+        {"deviceAddress", &record.DeviceAddress, 2},
+        {"connectionStatus", &record.ConnectionStatus, 4},
+    };
+    const NumberField pipeCount[] = {{"numberOfOpenPipes", &record.NumberOfOpenPipes, 4}};
+    if (!readBytesField(reading, value, at, "deviceDescriptor", &record.DeviceDescriptor,
+                        sizeof record.DeviceDescriptor) ||
+        !readNumberFields(reading, value, at, fields))
+        return false;
+    if (findMember(value, "numberOfOpenPipes") != nullptr && !readNumberFields(reading, value, at, pipeCount))
+        return false;
+    // ConnectionIndex stays as the caller set it; the head and the listed pipes follow it.
+    const std::size_t from = offsetof(USB_NODE_CONNECTION_INFORMATION, DeviceDescriptor);
+    const std::size_t pipes = std::min<std::size_t>(listed, usbMaxPipes);
+    *answer = writtenAnswer(from, recordBytes(record, from, connectionInformationHeadBytes - from +
+                                                               pipes * sizeof(USB_PIPE_INFO)));
+    return true;
+}
+
+/* --- Descriptors --- */
+
+bool readDescriptorKey(MachineReading& reading, const std::string& key, const std::string& at,
+                       std::uint32_t* result) {
+    std::uint16_t wValue = 0;
+    std::uint16_t wIndex = 0;
+    MachineReading halves;  // one message for the whole key, not for a half
+    const bool shaped = key.size() == 9 && key[4] == ':' && readHexKey(halves, key.substr(0, 4), at, &wValue) &&
+                        readHexKey(halves, key.substr(5), at, &wIndex);
+    if (!shaped) return machineFault(reading, at, "the key must be wValue:wIndex, four hexadecimal digits each");
+    *result = descriptorKey(wValue, wIndex);
+    return true;
+}
+
+// The bytes the device returns go to the data area; what lies past its 255
+// bytes is dropped.
+bool readDescriptorAnswer(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
+    if (isErrorAnswer(value)) return readFailure(reading, value, at, answer);
+    std::string bytes;
+    const bool ok = isHexAnswer(value) ? readHexBytes(reading, value["hex"], memberPlace(at, "hex"), &bytes)
+                                       : readHexBytes(reading, value, at, &bytes);
+    if (!ok) return false;
+    bytes.resize(std::min<std::size_t>(bytes.size(), usbDescriptorDataBytes));
+    *answer = writtenAnswer(offsetof(USB_DESCRIPTOR_REQUEST, Data), std::move(bytes));
+    return true;
+}
+
+bool readDescriptors(MachineReading& reading, const Json& value, const std::string& at, SimulatedPort* port) {
+    if (!expectObject(reading, value, at)) return false;
+    for (const auto& [key, answer] : value.items()) {
+        const std::string place = memberPlace(at, key);
+        std::uint32_t descriptor = 0;
+        if (!readDescriptorKey(reading, key, place, &descriptor) ||
+            !readDescriptorAnswer(reading, answer, place, &port->descriptors[descriptor]))
+            return false;
+    }
+    return true;
+}
+
+/* --- Ports and devices --- */
+
+bool readOptionalAnswer(MachineReading& reading, const Json& object, const std::string& at, const char* name,
+                        OwnFormReader readOwnForm, DriverAnswer* answer) {
+    const Json* value = findMember(object, name);
+    return value == nullptr || readAnswer(reading, *value, memberPlace(at, name), readOwnForm, answer);
+}
+
+bool readPort(MachineReading& reading, const Json& value, const std::string& at, SimulatedPort* port) {
+    if (!expectObject(reading, value, at)) return false;
+    const Json* descriptors = findMember(value, "descriptors");
+    return readOptionalAnswer(reading, value, at, "connectionInformation", readConnectionInformation,
+                              &port->connectionInformation) &&
+           readOptionalAnswer(reading, value, at, "connectionName", readConnectionName, &port->connectionName) &&
+           (descriptors == nullptr || readDescriptors(reading, *descriptors, memberPlace(at, "descriptors"), port));
+}
+
+bool readPorts(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
+    if (!expectObject(reading, value, at)) return false;
+    for (const auto& [key, port] : value.items()) {
+        const std::string place = memberPlace(at, key);
+        std::uint32_t number = 0;
+        if (!readDecimalKey(reading, key, place, &number) || !readPort(reading, port, place, &device->ports[number]))
+            return false;
+    }
+    return true;
+}
+
+// openError wins over openLastError; both are checked.
+bool readOpenResult(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
+    std::uint64_t openError = 0;
+    std::uint64_t lastError = 0;
+    const NumberField fields[] = {{"openError", &openError, 8}, {"openLastError", &lastError, 8}};
+    if (!readNumberFields(reading, value, at, fields)) return false;
+    device->openFails = findMember(value, "openError") != nullptr;
+    device->openError = static_cast<std::uint32_t>(device->openFails ? openError : lastError);
+    return true;
+}
+
+bool readDevice(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
+    if (!expectObject(reading, value, at)) return false;
+    const Json* ports = findMember(value, "ports");
+    return readOpenResult(reading, value, at, device) &&
+           readOptionalAnswer(reading, value, at, "driverKeyName", readControllerName, &device->driverKeyName) &&
+           readOptionalAnswer(reading, value, at, "rootHubName", readControllerName, &device->rootHubName) &&
+           readOptionalAnswer(reading, value, at, "nodeInformation", readNodeInformation, &device->nodeInformation) &&
+           (ports == nullptr || readPorts(reading, *ports, memberPlace(at, "ports"), device));
+}
+
+}  // namespace
+
+bool readDevices(MachineReading& reading, const Json& devices, const std::string& at,
+                 std::map<std::string, SimulatedDevice>* result) {
+    if (!expectObject(reading, devices, at)) return false;
+    for (const auto& [path, device] : devices.items())
+        if (!readDevice(reading, device, memberPlace(at, path), &(*result)[utf8ToWindows1252(path)])) return false;
+    return true;
+}

@@ -1,0 +1,219 @@
+// Reading a machine file: the whole description is checked here, so a fault
+// is reported once, with its place, before any scan runs.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/common/Windows1252.h"
+#include "platform/simulated/DeviceAnswers.h"
+#include "platform/simulated/MachineJson.h"
+#include "platform/simulated/SimulatedMachine.h"
+#include "platform/simulated/SimulatedPlatform.h"
+
+SimulatedMachine simulatedMachine;
+
+namespace {
+
+constexpr std::uint32_t REG_SZ_TYPE = 1;
+
+/* --- Registry --- */
+
+bool readRegistryData(MachineReading& reading, const Json& value, const std::string& at, RegistryData* data) {
+    if (value.is_string()) {
+        data->type = REG_SZ_TYPE;
+        data->data = utf8ToWindows1252(value.get<std::string>()) + '\0';
+        return true;
+    }
+    std::uint64_t number = 0;
+    if (isErrorAnswer(value)) {
+        if (!readInteger(reading, value["error"], memberPlace(at, "error"), &number)) return false;
+        data->fails = true;
+        data->status = static_cast<std::int32_t>(number);
+        return true;
+    }
+    if (!value.is_object() || !value.contains("type") || !value.contains("hex"))
+        return machineFault(reading, at, "expected a text, {\"type\": T, \"hex\": \"...\"} or {\"error\": N}");
+    if (!readInteger(reading, value["type"], memberPlace(at, "type"), &number) ||
+        !readHexBytes(reading, value["hex"], memberPlace(at, "hex"), &data->data))
+        return false;
+    data->type = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+// A key is its values, or {"error": N} when opening it fails (a value named
+// "error" is a text or an object, never a number).
+bool readRegistryKey(MachineReading& reading, const Json& value, const std::string& at, RegistryKeyData* key) {
+    if (!expectObject(reading, value, at)) return false;
+    if (isErrorAnswer(value) && value["error"].is_number()) {
+        std::uint64_t status = 0;
+        if (!readInteger(reading, value["error"], memberPlace(at, "error"), &status)) return false;
+        key->fails = true;
+        key->status = static_cast<std::int32_t>(status);
+        return true;
+    }
+    for (const auto& [name, data] : value.items())
+        if (!readRegistryData(reading, data, memberPlace(at, name), &key->values[foldedName(utf8ToWindows1252(name))]))
+            return false;
+    return true;
+}
+
+bool readRegistry(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
+    if (!expectObject(reading, value, at)) return false;
+    for (const auto& [path, key] : value.items())
+        if (!readRegistryKey(reading, key, memberPlace(at, path), &machine->registry[foldedName(utf8ToWindows1252(path))]))
+            return false;
+    return true;
+}
+
+/* --- Message table, locale names, ID list --- */
+
+bool readErrorTexts(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
+    if (!expectObject(reading, value, at)) return false;
+    for (const auto& [key, text] : value.items()) {
+        const std::string place = memberPlace(at, key);
+        std::uint32_t number = 0;
+        std::string utf8;
+        if (!readDecimalKey(reading, key, place, &number) || !readText(reading, text, place, &utf8)) return false;
+        machine->errorTexts[number] = utf8ToWindows1252(utf8);
+    }
+    return true;
+}
+
+bool readLocaleNames(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
+    if (!expectObject(reading, value, at)) return false;
+    for (const auto& [key, names] : value.items()) {
+        const std::string place = memberPlace(at, key);
+        std::uint16_t langId = 0;
+        if (!readHexKey(reading, key, place, &langId)) return false;
+        if (!names.is_array() || names.size() != 3)
+            return machineFault(reading, place, "expected a list of three texts");
+        std::array<std::string, 3>& texts = machine->localeNames[langId];
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (!readText(reading, names[i], elementPlace(place, i), &texts[i])) return false;
+            texts[i] = utf8ToWindows1252(texts[i]);
+        }
+    }
+    return true;
+}
+
+// One byte per character; what lies above U+00FF has no byte and becomes "?".
+std::string latin1Bytes(const std::string& utf8) {
+    std::string bytes;
+    for (const char32_t point : codePointsOf(utf8)) bytes += point <= 0xFF ? static_cast<char>(point) : '?';
+    return bytes;
+}
+
+bool readUsbIds(MachineReading& reading, const Json& document, SimulatedMachine* machine) {
+    if (document.contains("usbIds")) {
+        std::string utf8;
+        if (!readText(reading, document["usbIds"], "/usbIds", &utf8)) return false;
+        machine->usbIdsGiven = true;
+        machine->usbIds = latin1Bytes(utf8);
+    }
+    return !document.contains("usbIdsMissing") ||
+           readFlag(reading, document["usbIdsMissing"], "/usbIdsMissing", &machine->usbIdsMissing);
+}
+
+/* --- The document --- */
+
+using SectionReader = bool (*)(MachineReading&, const Json&, const std::string&, SimulatedMachine*);
+
+bool readDevicesSection(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
+    return readDevices(reading, value, at, &machine->devices);
+}
+
+bool readMachine(MachineReading& reading, const Json& document, SimulatedMachine* machine) {
+    if (!expectObject(reading, document, "")) return false;
+    const struct {
+        const char* name;
+        SectionReader read;
+    } sections[] = {
+        {"devices", readDevicesSection},
+        {"registry", readRegistry},
+        {"errorTexts", readErrorTexts},
+        {"localeNames", readLocaleNames},
+    };
+    for (const auto& section : sections) {
+        const auto found = document.find(section.name);
+        if (found != document.end() && !section.read(reading, *found, memberPlace("", section.name), machine))
+            return false;
+    }
+    return readUsbIds(reading, document, machine);
+}
+
+// "line L, column C" of the parser's position, counted as the parser does:
+// byte is one past the last character read, columns count bytes from 1.
+std::string placeInText(const std::string& text, std::size_t byte) {
+    const std::size_t index = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    const auto end = text.begin() + static_cast<std::ptrdiff_t>(index);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), end, '\n'));
+    const std::size_t lastLineEnd = index == 0 ? std::string::npos : text.rfind('\n', index - 1);
+    const std::size_t column = lastLineEnd == std::string::npos ? index + 1 : index - lastLineEnd;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parser's own words, without its exception name and position.
+std::string syntaxFault(const nlohmann::json::parse_error& error) {
+    const std::string what = error.what();
+    const std::size_t start = what.find("parse error");
+    const std::size_t words = start == std::string::npos ? std::string::npos : what.find(": ", start);
+    return words == std::string::npos ? what : what.substr(words + 2);
+}
+
+// The whole file, or false with the reason it cannot be had.
+bool readWholeFile(const std::string& path, std::string* text, std::string* reason) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        *reason = "no such file";
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        *reason = "it is a directory";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (file) text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file || file.bad()) {
+        *reason = "it cannot be opened or read";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool loadSimulatedMachineText(const std::string& jsonText, const std::string& sourceName, std::string* message) {
+    try {
+        Json document;
+        try {
+            document = Json::parse(jsonText);
+        } catch (const nlohmann::json::parse_error& error) {
+            *message = sourceName + ": " + placeInText(jsonText, error.byte) + ": " + syntaxFault(error);
+            return false;
+        }
+        MachineReading reading;
+        SimulatedMachine machine;
+        if (!readMachine(reading, document, &machine)) {
+            *message = sourceName + ": " + reading.fault;
+            return false;
+        }
+        simulatedMachine = std::move(machine);
+        return true;
+    } catch (const std::exception& error) {
+        // Nothing above should throw once the text has parsed; this is the boundary if it does.
+        *message = sourceName + ": " + error.what();
+        return false;
+    }
+}
+
+bool loadSimulatedMachine(const std::string& path, std::string* message) {
+    std::string text;
+    std::string reason;
+    if (!readWholeFile(path, &text, &reason)) {
+        *message = path + ": cannot be read: " + reason;
+        return false;
+    }
+    return loadSimulatedMachineText(text, path, message);
+}

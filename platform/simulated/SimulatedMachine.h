@@ -1,0 +1,66 @@
+// The loaded machine: every answer of the machine file, checked and turned
+// into the exact bytes and codes the operations hand out, so that no request
+// ever meets a value it would have to judge.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+// One driver request's answer.
+struct DriverAnswer {
+    enum class Kind { missing, failure, write };
+    Kind kind = Kind::missing;
+    std::uint32_t error = 0;  // failure: the GetLastError value
+    std::size_t offset = 0;   // write: where in the caller's record the bytes go
+    std::string bytes;        // write: the bytes; the rest of the record stays as it was
+};
+
+struct SimulatedPort {
+    DriverAnswer connectionInformation;
+    DriverAnswer connectionName;
+    std::map<std::uint32_t, DriverAnswer> descriptors;  // by descriptorKey(wValue, wIndex)
+};
+
+struct SimulatedDevice {
+    bool openFails = false;
+    std::uint32_t openError = 0;      // the open's GetLastError, on failure and on success
+    DriverAnswer driverKeyName;
+    DriverAnswer rootHubName;
+    DriverAnswer nodeInformation;
+    std::map<std::uint32_t, SimulatedPort> ports;  // by port number
+};
+
+struct RegistryData {
+    bool fails = false;
+    std::int32_t status = 0;  // fails: what every query of the value returns
+    std::uint32_t type = 0;
+    std::string data;
+};
+
+struct RegistryKeyData {
+    bool fails = false;
+    std::int32_t status = 0;  // fails: what opening the key returns
+    std::map<std::string, RegistryData> values;  // by foldedName
+};
+
+struct SimulatedMachine {
+    std::map<std::string, SimulatedDevice> devices;      // by path in Windows-1252
+    std::map<std::string, RegistryKeyData> registry;     // by foldedName of the full path
+    std::map<std::uint32_t, std::string> errorTexts;     // Windows-1252
+    std::map<std::uint16_t, std::array<std::string, 3>> localeNames;  // Windows-1252
+    bool usbIdsGiven = false;
+    std::string usbIds;
+    bool usbIdsMissing = false;
+};
+
+extern SimulatedMachine simulatedMachine;
+
+inline std::uint32_t descriptorKey(std::uint16_t wValue, std::uint16_t wIndex) {
+    return (static_cast<std::uint32_t>(wValue) << 16) | wIndex;
+}
+
+// A Windows-1252 name folded for comparison without regard to case, as the
+// registry compares key and value names.
+std::string foldedName(const std::string& windows1252);

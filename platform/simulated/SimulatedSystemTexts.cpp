@@ -1,0 +1,37 @@
+// The system message table and the locale names.
+#include <cstring>
+
+#include "platform/Platform.h"
+#include "platform/simulated/SimulatedMachine.h"
+#include "platform/simulated/SimulatedOperations.h"
+
+namespace {
+
+// As the system does when a text and its NUL do not fit: the buffer is left as it was.
+void copyIfItFits(const std::string& text, char* buffer, std::uint32_t size) {
+    if (text.size() + 1 > size) return;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+}
+
+int localeNameIndex(std::uint32_t lcType) {
+    switch (lcType) {
+    case localeEnglishLanguage: return 0;
+    case localeEnglishCountry: return 1;
+    case localeLanguage: return 2;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+void simulatedFormatSystemMessage(std::uint32_t code, char* buffer, std::uint32_t size) {
+    const auto text = simulatedMachine.errorTexts.find(code);
+    if (text != simulatedMachine.errorTexts.end()) copyIfItFits(text->second, buffer, size);
+}
+
+void simulatedLocaleInfo(std::uint16_t langId, std::uint32_t lcType, char* buffer, std::uint32_t size) {
+    const auto names = simulatedMachine.localeNames.find(langId);
+    const int index = localeNameIndex(lcType);
+    if (names != simulatedMachine.localeNames.end() && index >= 0)
+        copyIfItFits(names->second[static_cast<std::size_t>(index)], buffer, size);
+}
