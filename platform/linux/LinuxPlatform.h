@@ -10,4 +10,8 @@ extern const PlatformOps linuxPlatform;
 // rootDir empty: the live machine; otherwise a copied tree (DIR/sys and
 // DIR/dev/bus/usb), which is only read. False, with a message, when the
 // table cannot be used.
+//
+// Also takes the character set for the ANSI conversion from the
+// environment (setlocale(LC_CTYPE, "")), so that every front end converts
+// alike; the other locale categories are left as they are.
 bool prepareLinuxPlatform(const std::string& rootDir, std::string* message);

@@ -1,0 +1,23 @@
+// The host controller and hub driver answers, from sysfs and usbfs. Each
+// fills the caller's record as the Windows driver does and returns 0 or the
+// Windows error number of the failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/linux/UsbTopology.h"
+#include "usbhost/UsbRecords.h"
+
+std::uint32_t answerDriverKeyName(std::uint32_t bus, USB_HCD_DRIVERKEY_NAME& record);
+std::uint32_t answerRootHubName(std::uint32_t bus, USB_ROOT_HUB_NAME& record);
+
+std::uint32_t answerNodeInformation(const UsbDevice& hub, USB_NODE_INFORMATION& record);
+std::uint32_t answerConnectionInformation(const UsbDevice& hub, USB_NODE_CONNECTION_INFORMATION& record);
+std::uint32_t answerConnectionName(const UsbDevice& hub, USB_NODE_CONNECTION_NAME& record);
+
+// The device at a hub port, with its `descriptors`: 0 with *present false
+// for an empty port, 0 with *present true and both filled, or the Windows
+// error (a port the hub does not have, unreadable descriptors).
+std::uint32_t connectedDevice(const UsbDevice& hub, std::uint32_t port, UsbDevice* child, std::string* descriptors,
+                              bool* present);

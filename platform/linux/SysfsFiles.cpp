@@ -1,0 +1,117 @@
+#include "platform/linux/SysfsFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+SysfsRoot sysfsRoot;
+
+namespace {
+
+// Attributes are a page at most; the descriptor files of devices with many
+// configurations are the largest thing read.
+constexpr std::size_t attributeBytes = 4096;
+
+bool insideTree(const std::string& path) {
+    if (!sysfsRoot.copiedTree) return true;
+    return path.size() > sysfsRoot.prefix.size() && path.compare(0, sysfsRoot.prefix.size(), sysfsRoot.prefix) == 0 &&
+           path[sysfsRoot.prefix.size()] == '/';
+}
+
+bool plainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::string rootedPath(const std::string& absolutePath) { return sysfsRoot.prefix + absolutePath; }
+
+int usbDeviceFolder(const std::string& name, std::string* folder) {
+    if (!plainName(name)) return ENOENT;
+    std::error_code error;
+    // canonical gives up on link loops with ELOOP instead of spinning.
+    const std::filesystem::path resolved =
+        std::filesystem::canonical(rootedPath("/sys/bus/usb/devices/" + name), error);
+    if (error) return error.value();
+    const std::string text = resolved.string();
+    if (!insideTree(text)) return ENOENT;
+    if (!isPlainFolder(text)) return ENOTDIR;
+    *folder = text;
+    return 0;
+}
+
+std::vector<std::string> usbDeviceNames() {
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(rootedPath("/sys/bus/usb/devices"), error);
+    if (error) return names;
+    for (const auto& entry : entries) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes) {
+    // O_NONBLOCK: a FIFO planted in a copied tree must not stall the open.
+    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return errno;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    }
+    bytes->clear();
+    std::string chunk(std::min<std::size_t>(maxBytes, 65536), '\0');
+    int result = 0;
+    while (bytes->size() < maxBytes) {
+        const std::size_t wanted = std::min(chunk.size(), maxBytes - bytes->size());
+        const ssize_t got = read(file, chunk.data(), wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result = errno;
+            break;
+        }
+        if (got == 0) break;
+        bytes->append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    close(file);
+    return result;
+}
+
+int readAttributeText(const std::string& folder, const std::string& attribute, std::string* text) {
+    const int result = readFileBytes(folder + "/" + attribute, attributeBytes, text);
+    if (result != 0) return result;
+    if (!text->empty() && text->back() == '\n') text->pop_back();
+    return 0;
+}
+
+int readAttributeNumber(const std::string& folder, const std::string& attribute, int base, std::uint32_t* number) {
+    std::string text;
+    const int result = readAttributeText(folder, attribute, &text);
+    if (result != 0) return result;
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return EINVAL;
+    const char* digits = text.c_str() + start;
+    if (*digits == '-' || *digits == '+') return EINVAL;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(digits, &end, base);
+    if (end == digits || *end != '\0' || errno != 0 || value > 0xFFFFFFFFul) return EINVAL;
+    *number = static_cast<std::uint32_t>(value);
+    return 0;
+}
+
+bool attributeExists(const std::string& folder, const std::string& attribute) {
+    struct stat status {};
+    return lstat((folder + "/" + attribute).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool isPlainFolder(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}

@@ -1,0 +1,50 @@
+// Guarded reading of the sysfs tree (live, or a copied tree below a root).
+//
+// Every read is bounded in size, refuses anything but a regular file and
+// never follows a symbolic link for an attribute; device folders are
+// resolved once through their bus links, and in a copied tree a link that
+// leads out of the tree counts as missing. A bad tree therefore gives
+// errors, never a hang or a read of the live machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Where the tree starts: "" for the live machine, else the copied tree's
+// folder (resolved). A copied tree is only ever read.
+struct SysfsRoot {
+    std::string prefix;
+    bool copiedTree = false;
+};
+
+extern SysfsRoot sysfsRoot;
+
+// prefix + "/sys/..." etc.
+std::string rootedPath(const std::string& absolutePath);
+
+// The resolved folder of a USB device or interface named as in
+// /sys/bus/usb/devices ("usb1", "1-2.3", "1-0:1.0"). Returns 0 and sets
+// *folder, or the errno of the failure (ENOENT for a link out of the tree).
+int usbDeviceFolder(const std::string& name, std::string* folder);
+
+// The names in /sys/bus/usb/devices; empty when the folder is missing.
+std::vector<std::string> usbDeviceNames();
+
+// Reads at most maxBytes of a regular file. Returns 0 or the errno.
+int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes);
+
+// An attribute's text without its closing line feed. Returns 0 or the errno.
+int readAttributeText(const std::string& folder, const std::string& attribute, std::string* text);
+
+// An attribute read as a number in the given base (10 or 16, "0x" allowed),
+// leading blanks allowed. Returns 0, the errno of the read, or EINVAL when
+// the text is empty or not a number.
+int readAttributeNumber(const std::string& folder, const std::string& attribute, int base,
+                         std::uint32_t* number);
+
+// True when the attribute exists as a regular file (no link followed).
+bool attributeExists(const std::string& folder, const std::string& attribute);
+
+// True when folder/name is a directory itself, not a link.
+bool isPlainFolder(const std::string& path);

@@ -1,0 +1,156 @@
+#include "platform/linux/UsbTopology.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/linux/SysfsFiles.h"
+
+namespace {
+
+constexpr std::size_t deviceDescriptorBytes = 18;
+// Far above any real device (the kernel caps a configuration at 64 KiB,
+// with at most 8 configurations kept).
+constexpr std::size_t descriptorFileBytes = 1 << 20;
+
+constexpr std::uint8_t configurationType = 2;
+constexpr std::uint8_t interfaceType = 4;
+constexpr std::uint8_t endpointType = 5;
+
+bool isRootHub(const std::string& name) { return name.rfind("usb", 0) == 0; }
+
+bool busOfRootHubName(const std::string& name, std::uint32_t* bus) {
+    if (!isRootHub(name) || name.size() == 3 || name.size() > 12) return false;
+    if (name.find_first_not_of("0123456789", 3) != std::string::npos) return false;
+    *bus = static_cast<std::uint32_t>(std::strtoul(name.c_str() + 3, nullptr, 10));
+    return true;
+}
+
+std::uint8_t byteAt(const std::string& bytes, std::size_t offset) {
+    return static_cast<std::uint8_t>(bytes[offset]);
+}
+
+// Start offsets of every descriptor from `start`, walking by bLength; a
+// bLength below 2 or past the end stops the walk.
+std::vector<std::size_t> descriptorOffsets(const std::string& bytes, std::size_t start) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = start; at + 2 <= bytes.size();) {
+        const std::size_t length = byteAt(bytes, at);
+        if (length < 2) break;
+        offsets.push_back(at);
+        at += length;
+    }
+    return offsets;
+}
+
+// [start, end) of every configuration: from its configuration descriptor to
+// the next one, or to the end of the bytes.
+std::vector<std::pair<std::size_t, std::size_t>> configurationRanges(const std::string& descriptors) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (const std::size_t at : descriptorOffsets(descriptors, deviceDescriptorBytes)) {
+        if (byteAt(descriptors, at + 1) != configurationType) continue;
+        if (!ranges.empty()) ranges.back().second = at;
+        ranges.emplace_back(at, descriptors.size());
+    }
+    return ranges;
+}
+
+// Interfaces of configuration C are named <device>:C.I, where the root
+// hub's <device> is "<bus>-0".
+std::string interfaceFolder(const UsbDevice& device, std::uint32_t configuration, std::uint32_t number) {
+    std::string stem = device.name;
+    std::uint32_t bus = 0;
+    if (busOfRootHubName(device.name, &bus)) stem = std::to_string(bus) + "-0";
+    return device.folder + "/" + stem + ":" + std::to_string(configuration) + "." + std::to_string(number);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> usbBusNumbers() {
+    std::vector<std::uint32_t> buses;
+    for (const std::string& name : usbDeviceNames()) {
+        std::uint32_t bus = 0;
+        if (busOfRootHubName(name, &bus)) buses.push_back(bus);
+    }
+    std::sort(buses.begin(), buses.end());
+    buses.erase(std::unique(buses.begin(), buses.end()), buses.end());
+    return buses;
+}
+
+std::string rootHubDeviceName(std::uint32_t bus) { return "usb" + std::to_string(bus); }
+
+int findUsbDevice(const std::string& name, UsbDevice* device) {
+    device->name = name;
+    return usbDeviceFolder(name, &device->folder);
+}
+
+int childOnPort(const UsbDevice& hub, std::uint32_t port, UsbDevice* child) {
+    std::uint32_t bus = 0;
+    child->name = busOfRootHubName(hub.name, &bus) ? std::to_string(bus) + "-" + std::to_string(port)
+                                                   : hub.name + "." + std::to_string(port);
+    // A child's folder always lies inside its hub's own folder.
+    child->folder = hub.folder + "/" + child->name;
+    return isPlainFolder(child->folder) ? 0 : ENOENT;
+}
+
+int readDeviceDescriptors(const UsbDevice& device, std::string* bytes) {
+    return readFileBytes(device.folder + "/descriptors", descriptorFileBytes, bytes);
+}
+
+std::string configurationBytes(const std::string& descriptors, std::size_t index) {
+    const auto ranges = configurationRanges(descriptors);
+    if (index >= ranges.size()) return {};
+    return descriptors.substr(ranges[index].first, ranges[index].second - ranges[index].first);
+}
+
+std::string configurationWithValue(const std::string& descriptors, std::uint32_t value) {
+    if (value == 0) return {};  // unconfigured
+    for (const auto& [start, end] : configurationRanges(descriptors)) {
+        // bConfigurationValue is byte 5 of the configuration descriptor.
+        if (end - start > 5 && byteAt(descriptors, start + 5) == value) return descriptors.substr(start, end - start);
+    }
+    return {};
+}
+
+std::string speedText(const UsbDevice& device) {
+    std::string speed;
+    return readAttributeText(device.folder, "speed", &speed) == 0 ? speed : std::string();
+}
+
+bool isSuperSpeed(const UsbDevice& device) {
+    return std::strtoul(speedText(device).c_str(), nullptr, 10) >= 5000;
+}
+
+std::uint32_t activeConfigurationValue(const UsbDevice& device) {
+    std::uint32_t value = 0;
+    return readAttributeNumber(device.folder, "bConfigurationValue", 10, &value) == 0 ? value : 0;
+}
+
+CurrentSettings currentSettingsOf(const UsbDevice& device, const std::string& configuration) {
+    CurrentSettings settings;
+    if (configuration.size() < 6) return settings;
+    const std::uint32_t value = byteAt(configuration, 5);
+    if (configuration.size() > 6 && byteAt(configuration, 0) > 6) settings.iConfiguration = byteAt(configuration, 6);
+
+    bool inCurrentSetting = false;
+    for (const std::size_t at : descriptorOffsets(configuration, 0)) {
+        const std::size_t length = std::min<std::size_t>(byteAt(configuration, at), configuration.size() - at);
+        const std::uint8_t type = byteAt(configuration, at + 1);
+        if (type == interfaceType) {
+            inCurrentSetting = false;
+            if (length < 9) continue;
+            const std::uint8_t number = byteAt(configuration, at + 2);
+            const std::uint8_t alternate = byteAt(configuration, at + 3);
+            const std::string folder = interfaceFolder(device, value, number);
+            std::uint32_t current = 0;
+            if (readAttributeNumber(folder, "bAlternateSetting", 10, &current) != 0) current = 0;
+            if (alternate != current) continue;
+            inCurrentSetting = true;
+            settings.interfaces.push_back({number, byteAt(configuration, at + 8), folder});
+        } else if (type == endpointType && inCurrentSetting && length >= 7) {
+            if ((byteAt(configuration, at + 2) & 0x0F) == 0) continue;  // the default pipe is not listed
+            settings.endpoints.push_back(configuration.substr(at, 7));
+        }
+    }
+    return settings;
+}

@@ -1,0 +1,26 @@
+// Control requests through usbfs (/dev/bus/usb/BBB/DDD), live machine only.
+//
+// usbfs takes ioctls only on a node opened for writing, which Debian grants
+// root alone (or a udev rule). Where the node cannot be opened so, or in a
+// copied tree, the request is not sent and the caller answers from sysfs.
+#pragma once
+
+#include <cstdint>
+
+struct UsbControlIn {
+    std::uint8_t bmRequestType;  // direction bit set: device to host
+    std::uint8_t bRequest;
+    std::uint16_t wValue;
+    std::uint16_t wIndex;
+    std::uint16_t wLength;
+};
+
+enum class UsbfsOutcome {
+    notPermitted,  // not sent: no write access, or a copied tree
+    failed,        // sent, and the device or kernel refused: *errnoValue
+    answered,      // *received bytes are in data
+};
+
+// Sends the request with a one-second timeout; data holds wLength bytes.
+UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbControlIn& request,
+                            std::uint8_t* data, int* received, int* errnoValue);
