@@ -113,6 +113,14 @@ std::size_t fittingLength(const std::wstring& text, std::size_t from, int column
     return end;
 }
 
+// Moves a break that would cut a word back to just after the last space
+// at or past `earliest` in the row, when there is one; no character is dropped.
+std::size_t wordBreak(const std::wstring& text, std::size_t earliest, std::size_t end) {
+    if (end >= text.size() || text[end] == L' ') return end;
+    const std::size_t space = text.rfind(L' ', end - 1);
+    return space != std::wstring::npos && space >= earliest ? space + 1 : end;
+}
+
 }  // namespace
 
 std::wstring displayText(const std::string& bytes, ByteEncoding encoding) {
@@ -141,6 +149,8 @@ std::vector<std::wstring> wrappedText(const std::wstring& text, int width, int i
         const int margin = rows.empty() ? 0 : indent;
         std::size_t end = fittingLength(text, from, width - margin);
         if (end == from && from < text.size()) ++end;  // a character wider than the row still moves on
+        // The first row's break stays in its value, past the indent it pads to.
+        end = wordBreak(text, rows.empty() ? fittingLength(text, 0, indent) : from + 1, end);
         rows.push_back(std::wstring(static_cast<std::size_t>(margin), L' ') + text.substr(from, end - from));
         from = end;
     } while (from < text.size());

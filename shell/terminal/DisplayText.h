@@ -24,7 +24,7 @@ int displayWidth(const std::wstring& text);
 // never split), padded with spaces to exactly columns.
 std::wstring fittedText(const std::wstring& text, int columns);
 
-// Splits text into rows of at most width columns; every row after the
-// first starts with indent spaces (none when they leave no room). An empty
-// text is one empty row.
+// Splits text into rows of at most width columns, after a space where a
+// word would be cut; every row after the first starts with indent spaces
+// (none when they leave no room). An empty text is one empty row.
 std::vector<std::wstring> wrappedText(const std::wstring& text, int width, int indent);

@@ -34,7 +34,7 @@ int valueColumn(const std::vector<ReportLine>& lines, int width) {
     int widest = 0;
     for (const ReportLine& line : lines)
         if (line.hasTab && !line.value.empty()) widest = std::max(widest, displayWidth(line.label));
-    return std::min(widest + 1, std::max(1, width / 2));
+    return std::min(widest + 1, std::max(1, width * 2 / 3));
 }
 
 }  // namespace

@@ -9,6 +9,6 @@
 #include "shell/terminal/DisplayText.h"
 
 // The value column is one past the widest label that has a value, but no
-// further right than half the pane, so one long label cannot push every
-// value out of sight. Lines without a value (failure lines) do not count.
+// further right than two thirds of the pane, so one long label cannot push
+// every value out of sight. Lines without a value (failure lines) do not count.
 std::vector<std::wstring> reportRows(const std::string& report, ByteEncoding encoding, int width);

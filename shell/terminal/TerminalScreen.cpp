@@ -10,8 +10,7 @@
 
 namespace {
 
-const wchar_t* const keyHelp =
-    L"Up/Down PgUp/PgDn Home/End: move  Left/Right: fold  Tab: pane  ENTER: refresh  ESC/q: end";
+const wchar_t* const keyHelp = L"Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  ESC q: end";
 
 enum ColourPair : short { rootGlyphColour = 1, nodeGlyphColour = 2 };
 
@@ -85,17 +84,18 @@ void drawTree(const ScreenLayout& layout, const std::vector<TreeRow>& rows) {
     }
 }
 
-std::wstring reportHeading(int rowCount, int height) {
+// The node number (the item's lParam) and text, and on the right which
+// rows show when the report is longer than the pane.
+std::wstring reportHeading(int rowCount, int height, int width) {
     const MemoryTreeItem* item = findMemoryTreeItem(memoryTree.selected);
     if (item == nullptr) return L" No node selected";
-    std::wstring heading = L" Node " + std::to_wstring(item->param) + L": " +
-                           displayText(item->text, terminalState.encoding);
-    if (rowCount > height) {
-        const int last = std::min(rowCount, terminalState.reportTop + height);
-        heading += L"  (lines " + std::to_wstring(terminalState.reportTop + 1) + L"-" + std::to_wstring(last) +
-                   L" of " + std::to_wstring(rowCount) + L")";
-    }
-    return heading;
+    const std::wstring heading =
+        L" Node " + std::to_wstring(item->param) + L": " + displayText(item->text, terminalState.encoding);
+    if (rowCount <= height) return heading;
+    const int last = std::min(rowCount, terminalState.reportTop + height);
+    const std::wstring rows = L" " + std::to_wstring(terminalState.reportTop + 1) + L"-" + std::to_wstring(last) +
+                              L"/" + std::to_wstring(rowCount) + L" ";
+    return fittedText(heading, std::max(0, width - displayWidth(rows))) + rows;
 }
 
 void drawReport(const ScreenLayout& layout) {
@@ -108,7 +108,7 @@ void drawReport(const ScreenLayout& layout) {
     int& top = terminalState.reportTop;
     top = std::clamp(top, 0, lastScrollTop(static_cast<int>(rows.size()), layout.contentHeight));
     putText(layout.headerRow, layout.reportLeft, layout.reportWidth,
-            reportHeading(static_cast<int>(rows.size()), layout.contentHeight),
+            reportHeading(static_cast<int>(rows.size()), layout.contentHeight, layout.reportWidth),
             terminalState.reportFocused ? A_REVERSE : A_UNDERLINE);
     for (int i = 0; i < layout.contentHeight; ++i) {
         const std::size_t index = static_cast<std::size_t>(top + i);

@@ -56,6 +56,8 @@ TEST_F(InUtf8Locale, FittingNeverSplitsAWideCharacter) {
     EXPECT_EQ(wrappedText(L"abcdefgh", 4, 2), (std::vector<std::wstring>{L"abcd", L"  ef", L"  gh"}));
     EXPECT_EQ(wrappedText(L"", 4, 2), std::vector<std::wstring>{L""});
     EXPECT_EQ(wrappedText(L"abcdef", 3, 5), (std::vector<std::wstring>{L"abc", L"def"}));
+    EXPECT_EQ(wrappedText(L"abc defg", 5, 0), (std::vector<std::wstring>{L"abc ", L"defg"}));
+    EXPECT_EQ(wrappedText(L"ab cd ef", 5, 0), (std::vector<std::wstring>{L"ab cd", L" ef"}));
 }
 
 TEST_F(InUtf8Locale, ReportValuesLineUpAtOneColumnPerReport) {
@@ -76,9 +78,9 @@ TEST_F(InUtf8Locale, ReportValuesLineUpAtOneColumnPerReport) {
                                                 L"                   2b",
                                                 L"Vorlank",
                                             }));
-    // Narrow: the column stops at half the width, a longer label gets one space.
+    // Narrow: the column stops at two thirds of the width, a longer label gets one space.
     EXPECT_EQ(reportRows("Descriptor type 29\t0x29\r\nA\tB\r\n", ansi, 20),
-              (std::vector<std::wstring>{L"Descriptor type 29 0", L"          x29", L"A         B"}));
+              (std::vector<std::wstring>{L"Descriptor type 29 ", L"             0x29", L"A            B"}));
     EXPECT_EQ(reportRows("Vorlank\r\n\r\nPress ENTER to refresh", ansi, 30),
               (std::vector<std::wstring>{L"Vorlank", L"", L"Press ENTER to refresh"}));
     EXPECT_TRUE(reportRows("a\tb\r\n", ansi, 0).empty());
