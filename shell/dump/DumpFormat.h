@@ -1,0 +1,28 @@
+// What vorlank-dump prints after its one scan: the in-memory tree, every
+// node's report and the message boxes shown, as JSON or as text for people.
+#pragma once
+
+#include <string>
+
+#include "platform/common/MessageLog.h"
+
+// The dump format: {"nodes": [...], "selected": N, "messages": [...]}, one
+// node and one message a line. Every byte b of a text or report is the
+// character U+00b, and the output is plain ASCII: controls, '"', '\' and
+// every byte from 0x7F up are escaped.
+std::string formatDumpJson();
+
+// How bytes from 0x80 up reach a terminal.
+enum class TerminalBytes {
+    asTheyAre,          // a charset that is not UTF-8: only the C1 controls 0x80-0x9F escaped
+    windows1252ToUtf8,  // Windows-1252 reports (the simulated machine) on a UTF-8 terminal
+    utf8,               // reports already in UTF-8 (a UTF-8 locale's own charset)
+};
+
+// The tree drawn with indentation, each node's report below its item with
+// the labels of a report lined up. For a terminal, no control byte is
+// written as it came: those other than TAB show as \xHH.
+std::string formatDumpText(bool forTerminal, TerminalBytes bytes = TerminalBytes::asTheyAre);
+
+// "vorlank-dump: caption: text", the text's line ends as spaces.
+std::string formatMessageLine(const ShownMessage& message);

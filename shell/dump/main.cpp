@@ -1,0 +1,113 @@
+// vorlank-dump: one scan, as the window's start runs it, printed as text
+// for people or as the dump JSON.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/common/MessageLog.h"
+#include "shell/PlatformChoice.h"
+#include "shell/ScanCommands.h"
+#include "shell/dump/DumpFormat.h"
+#include "shell/dump/OutputTerminal.h"
+
+namespace {
+
+const char* const usage = "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--help]\n";
+
+const char* const help =
+    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--help]\n"
+    "\n"
+    "Scans the USB tree once, as Vorlank's window does at its start, and prints\n"
+    "every node with its report.\n"
+    "\n"
+    "  --machine FILE  scan the simulated machine described in FILE (JSON)\n"
+    "  --root DIR      scan a copied Linux tree: DIR/sys and DIR/dev/bus/usb\n"
+    "                  (Linux only)\n"
+    "                  Without either, the live machine is scanned (Linux only).\n"
+    "  --json          print the dump JSON: {\"nodes\": [{\"node\", \"parent\", \"image\",\n"
+    "                  \"text\", \"report\"}, ...], \"selected\": N, \"messages\": [...]},\n"
+    "                  one node a line; each byte b of a text is the character\n"
+    "                  U+00b, and everything but printable ASCII is escaped\n"
+    "  --help          print this help\n"
+    "\n"
+    "Without --json the tree is drawn with indentation, \"[node] item text\", and\n"
+    "each node's report follows its item with the labels lined up. When standard\n"
+    "output is a terminal, control characters other than TAB show as \\xHH.\n"
+    "\n"
+    "Each message box of the run (such as the missing USB ID list) is written to\n"
+    "standard error as \"vorlank-dump: caption: text\" and listed in the JSON.\n"
+    "Vendor and product names come from Usb-id.txt in the current directory,\n"
+    "unless the machine file gives the list itself.\n"
+    "\n"
+    "Exit status: 0 after a scan; 1 when the machine file cannot be read or is\n"
+    "not a valid machine, or the machine cannot be scanned; 2 for a wrong\n"
+    "command line.\n";
+
+struct Options {
+    PlatformChoice choice;
+    bool json = false;
+    bool help = false;
+};
+
+// False, with the fault, for an unknown option or a missing argument.
+bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool takesValue = option == "--machine" || option == "--root";
+        if (takesValue && i + 1 >= argc) {
+            *fault = option + " needs an argument";
+            return false;
+        }
+        if (option == "--machine")
+            options->choice.machineFile = argv[++i];
+        else if (option == "--root")
+            options->choice.rootDir = argv[++i];
+        else if (option == "--json")
+            options->json = true;
+        else if (option == "--help")
+            options->help = true;
+        else {
+            *fault = (option.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + option;
+            return false;
+        }
+    }
+    if (!options->choice.machineFile.empty() && !options->choice.rootDir.empty()) {
+        *fault = "--machine and --root exclude each other";
+        return false;
+    }
+    return true;
+}
+
+void printMessage(const ShownMessage& message) { std::fprintf(stderr, "%s\n", formatMessageLine(message).c_str()); }
+
+TerminalBytes terminalBytes(const Options& options) {
+    if (!localeUsesUtf8()) return TerminalBytes::asTheyAre;
+    // The simulated machine's texts are Windows-1252; the Linux port writes the locale's own charset.
+    return options.choice.machineFile.empty() ? TerminalBytes::utf8 : TerminalBytes::windows1252ToUtf8;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string fault;
+    if (!parseOptions(argc, argv, &options, &fault)) {
+        std::fprintf(stderr, "vorlank-dump: %s\n%s", fault.c_str(), usage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(help, stdout);
+        return 0;
+    }
+    std::string message;
+    if (!selectPlatform(options.choice, &message)) {
+        std::fprintf(stderr, "vorlank-dump: %s\n", message.c_str());
+        return 1;
+    }
+    setMessageBoxHandler(printMessage);
+    runFirstScan();
+    const std::string dump = options.json ? formatDumpJson()
+                                          : formatDumpText(standardOutputIsTerminal(), terminalBytes(options));
+    std::fwrite(dump.data(), 1, dump.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
