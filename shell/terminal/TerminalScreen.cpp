@@ -176,7 +176,8 @@ void drawMessageBox(const ShownMessage& message) {
     int textWidth = std::max(displayWidth(caption) + 2, displayWidth(okButton));
     for (const std::wstring& row : rows) textWidth = std::max(textWidth, displayWidth(row));
     const int width = std::min(COLS, textWidth + 4);
-    const int height = std::min(LINES, static_cast<int>(rows.size()) + 5);
+    // Border, text, an empty row, the button, border.
+    const int height = std::min(LINES, static_cast<int>(rows.size()) + 4);
     const int top = (LINES - height) / 2;
     const int left = (COLS - width) / 2;
     const bool unicode = terminalState.unicodeLines;

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Drives the real vorlank in a private tmux server and reads the screen back.
+# usage: tmux-test.sh CASE VORLANK MACHINE_DIR
+set -euo pipefail
+
+testCase=$1
+vorlank=$2
+machines=$3
+
+work=$(mktemp -d)
+socket=$work/tmux
+endServers() {
+    local s
+    for s in "$work"/tmux*; do [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null; done
+    rm -rf "$work"
+}
+trap endServers EXIT
+
+fail() {
+    echo "FAIL ($testCase): $*" >&2
+    echo "--- screen ---" >&2
+    screen >&2 || true
+    exit 1
+}
+
+screen() { tmux -S "$socket" capture-pane -p; }
+
+# start COLUMNS ROWS MACHINE [LANG [TERM]]: the program in a fresh server. The
+# shell around it records the terminal settings before and after, and the
+# exit status, and stays so that the screen can be read after the end.
+start() {
+    local columns=$1 rows=$2 machine=$3 lang=${4:-C.UTF-8} term=${5:-tmux-256color}
+    tmux -S "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$work" \
+        "stty -g >'$work/stty-before'; env TERM=$term LANG=$lang LC_ALL= '$vorlank' --machine '$machines/$machine';
+         echo \"exit status \$?\"; stty -g >'$work/stty-after'; sleep 600"
+}
+
+keys() { tmux -S "$socket" send-keys "$@"; }
+
+# Polls the screen until it shows text (fixed string), for up to 10 seconds.
+waitFor() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.05
+    done
+    fail "the screen never showed: $1"
+}
+
+waitGone() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        screen | grep -qF -- "$1" || return 0
+        sleep 0.05
+    done
+    fail "the screen kept showing: $1"
+}
+
+expectShown() { screen | grep -qF -- "$1" || fail "not on the screen: $1"; }
+expectNotShown() { ! screen | grep -qF -- "$1" || fail "on the screen: $1"; }
+expectLine() { [ "$(screen | sed -n "${1}p")" = "$2" ] || fail "line $1 is not: $2"; }
+
+goToMouse() {
+    keys Down Down Down Right
+    waitFor "Node 4: Optical Mouse M2"
+}
+
+case $testCase in
+first-screen)
+    start 80 24 mouse.json
+    waitFor "Node 0: Computer"
+    expectLine 1 "Vorlank  -  Press ENTER to refresh screen"
+    expectLine 3 "[-] ■ Computer                          │Vorlank"
+    expectLine 4 " └─[-] ● Standard Test Host Controller  │"
+    expectLine 5 "    ├──── ● Port 1                      │Press ENTER to refresh"
+    expectLine 6 "    └─[-] ● Port 2                      │"
+    expectShown "       └──── ● Optical Mouse M2 (Bright^"
+    expectShown "ENTER: refresh"
+    ;;
+device-report)
+    start 120 40 mouse.json
+    waitFor "Node 0: Computer"
+    goToMouse
+    expectShown "│id Vendor            0x1234"
+    expectShown "│Vendor  (Linux id)   Brightpoint Labs"
+    # The device's own escape sequence shows as text, é as itself.
+    expectShown "│Manufacturer         Bright^[[7mpoint é"
+    expectShown "Optical Mouse M2 (Bright^[[7mpoint é)"
+    keys Left
+    waitFor "Node 3: Port 2"
+    keys Left
+    waitFor "[+] ● Port 2"
+    expectNotShown "Optical Mouse M2 (Bright"
+    keys Right Right
+    waitFor "Node 4: Optical Mouse M2"
+    keys Home
+    waitFor "Node 0: Computer"
+    keys End
+    waitFor "Node 4: Optical Mouse M2"
+    ;;
+refresh-keeps-numbers)
+    start 80 40 mouse.json
+    waitFor "Node 0: Computer"
+    goToMouse
+    before=$(screen)
+    keys Enter
+    waitFor "Node 0: Computer"
+    goToMouse
+    [ "$(screen)" = "$before" ] || fail "the tree or the report changed after the refresh: $before"
+    ;;
+report-scrolls)
+    start 80 24 mouse.json
+    waitFor "Node 0: Computer"
+    goToMouse
+    expectShown "│Descriptor type      0x01"
+    keys Tab PageDown
+    waitGone "│Descriptor type      0x01"
+    expectShown "Node 4: Optical Mouse M2"
+    keys End
+    waitFor "│Interval             0x0A"
+    keys Home
+    waitFor "│Descriptor type      0x01"
+    # Back in the tree, Up moves the selection again.
+    keys Tab Up
+    waitFor "Node 3: Port 2"
+    ;;
+resize)
+    start 80 24 mouse.json
+    waitFor "Node 0: Computer"
+    goToMouse
+    tmux -S "$socket" resize-window -x 120 -y 30
+    waitFor "Optical Mouse M2 (Bright^[[7mpoint é) │"
+    [ "$(screen | wc -l)" -eq 30 ] || fail "not 30 rows"
+    expectLine 30 "Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  ESC q: end"
+    for size in "20 6" "5 2" "1 1" "40 3"; do
+        tmux -S "$socket" resize-window -x "${size% *}" -y "${size#* }"
+        sleep 0.2
+        expectNotShown "exit status"
+    done
+    tmux -S "$socket" resize-window -x 80 -y 24
+    waitFor "│Descriptor type      0x01"
+    expectShown "Node 4: Optical Mouse M2"
+    ;;
+end-keys)
+    for key in Escape q C-c; do
+        socket=$work/tmux-$key
+        start 80 24 mouse.json
+        waitFor "Node 0: Computer"
+        began=$(date +%s%N)
+        keys "$key"
+        waitFor "exit status 0"
+        elapsed=$(( ($(date +%s%N) - began) / 1000000 ))
+        # ncurses would wait a whole second for more of an escape sequence.
+        [ "$elapsed" -lt 700 ] || fail "$key took $elapsed ms to end"
+        expectNotShown "Vorlank  -  Press ENTER"
+        waitFor "exit status 0"
+        for i in $(seq 50); do [ -s "$work/stty-after" ] && break; sleep 0.05; done
+        cmp -s "$work/stty-before" "$work/stty-after" || fail "terminal settings not restored after $key"
+        rm -f "$work/stty-after"
+    done
+    ;;
+missing-id-list)
+    start 80 24 no-id-list.json
+    waitFor "Vorlank - Usb-Id file not found"
+    expectShown "│ Usb-Id file not found !"
+    expectShown "│ Please download fom http://www.linux-usb.org/usb.ids │"
+    expectShown "│ So vendor name and product name can be aviaiable."
+    expectShown "[ OK ]"
+    # The scan waits for the box: no tree yet.
+    expectNotShown "Node 0"
+    keys Enter
+    waitFor "Node 0: Computer"
+    expectNotShown "Usb-Id file not found"
+    keys Down Enter
+    waitFor "Node 0: Computer"
+    goToMouse
+    expectNotShown "Usb-Id file not found"
+    expectShown "│Vendor  (Linux id)   Not in data file"
+    ;;
+ascii-terminal)
+    start 100 30 mouse.json C vt100
+    waitFor "Node 0: Computer"
+    expectShown "[-] # Computer    "
+    expectShown ' `-[-] o Standard Test Host Controller    '
+    expectShown "    |---- o Port 1    "
+    expectShown "|Press ENTER to refresh"
+    goToMouse
+    expectShown "|Manufacturer         Bright^[[7mpoint \\xE9"
+    ;;
+*)
+    echo "unknown case $testCase" >&2
+    exit 2
+    ;;
+esac
+echo "ok $testCase"
