@@ -95,13 +95,13 @@ int readAttributeNumber(const std::string& folder, const std::string& attribute,
     const int result = readAttributeText(folder, attribute, &text);
     if (result != 0) return result;
     const std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) return EINVAL;
+    if (start == std::string::npos) return EBADMSG;
     const char* digits = text.c_str() + start;
-    if (*digits == '-' || *digits == '+') return EINVAL;
+    if (*digits == '-' || *digits == '+') return EBADMSG;
     char* end = nullptr;
     errno = 0;
     const unsigned long value = std::strtoul(digits, &end, base);
-    if (end == digits || *end != '\0' || errno != 0 || value > 0xFFFFFFFFul) return EINVAL;
+    if (end == digits || *end != '\0' || errno != 0 || value > 0xFFFFFFFFul) return EBADMSG;
     *number = static_cast<std::uint32_t>(value);
     return 0;
 }

@@ -38,8 +38,8 @@ int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* by
 int readAttributeText(const std::string& folder, const std::string& attribute, std::string* text);
 
 // An attribute read as a number in the given base (10 or 16, "0x" allowed),
-// leading blanks allowed. Returns 0, the errno of the read, or EINVAL when
-// the text is empty or not a number.
+// leading blanks allowed. Returns 0, the errno of the read, or EBADMSG
+// when the text is empty or not a number.
 int readAttributeNumber(const std::string& folder, const std::string& attribute, int base,
                          std::uint32_t* number);
 

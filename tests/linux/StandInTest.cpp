@@ -1,0 +1,133 @@
+// The stand-ins for the Windows message table, locale data, ANSI
+// conversion and the ID list file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unicode/uloc.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "LinuxTableSupport.h"
+#include "lookup/SystemErrorText.h"
+#include "platform/linux/ErrorTexts.h"
+
+namespace {
+
+class StandIns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useLinuxTable("");
+        uloc_setDefault("en", &status);
+    }
+    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+    UErrorCode status = U_ZERO_ERROR;
+};
+
+TEST_F(StandIns, ErrnoValuesBecomeTheWindowsNumbersWithTheirMessages) {
+    struct Case {
+        int errnoValue;
+        const char* line;
+    };
+    const Case cases[] = {
+        {ENOENT, "Error 2 : The system cannot find the file specified."},
+        {EACCES, "Error 5 : Access is denied."},
+        {EPERM, "Error 5 : Access is denied."},
+        {EIO, "Error 31 : A device attached to the system is not functioning."},
+        {EPIPE, "Error 31 : A device attached to the system is not functioning."},
+        {ENODEV, "Error 1167 : The device is not connected."},
+        {ETIMEDOUT, "Error 121 : The semaphore timeout period has expired."},
+        {ELOOP, "Error 1921 : The name of the file cannot be resolved by the system."},
+        {EXDEV, "Error 31 : A device attached to the system is not functioning."},  // no closer match
+    };
+    for (const Case& c : cases) EXPECT_EQ(describeSystemError(windowsErrorOfErrno(c.errnoValue)), c.line);
+}
+
+TEST_F(StandIns, MessagesKeepTheirLineEndAndOtherNumbersLeaveTheBuffer) {
+    char buffer[64] = {};
+    platform->formatSystemMessage(0, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "The operation completed successfully.\r\n");
+
+    char untouched[64] = "keep";
+    platform->formatSystemMessage(9999, untouched, sizeof untouched);
+    platform->formatSystemMessage(31, untouched, 10);  // does not fit
+    EXPECT_STREQ(untouched, "keep");
+    EXPECT_EQ(describeSystemError(4294967295u), "Error 4294967295 : Unknown");
+}
+
+std::string localeText(std::uint16_t langId, std::uint32_t lcType) {
+    char buffer[260] = "untouched";
+    platform->localeInfo(langId, lcType, buffer, sizeof buffer);
+    return buffer;
+}
+
+TEST_F(StandIns, LanguageIdsAreNamedByIcu) {
+    struct Case {
+        std::uint16_t langId;
+        const char* language;
+        const char* country;
+        const char* full;
+    };
+    const Case cases[] = {
+        {0x0409, "English", "United States", "English (United States)"},
+        {0x0407, "German", "Germany", "German (Germany)"},
+        {0x040A, "Spanish", "Spain", "Spanish (Spain)"},  // ICU adds a collation keyword
+        {0x0000, "untouched", "untouched", "untouched"},  // ICU's root locale
+        {0x0400, "untouched", "untouched", "untouched"},
+        {0x1234, "untouched", "untouched", "untouched"},  // ICU cannot map it
+        {0xFFFF, "untouched", "untouched", "untouched"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(localeText(c.langId, localeEnglishLanguage), c.language) << c.langId;
+        EXPECT_EQ(localeText(c.langId, localeEnglishCountry), c.country) << c.langId;
+        EXPECT_EQ(localeText(c.langId, localeLanguage), c.full) << c.langId;
+    }
+    EXPECT_EQ(localeText(0x0409, 0x1003), "untouched");  // a type the table does not give
+
+    uloc_setDefault("de", &status);  // the user's language names the full name only
+    EXPECT_EQ(localeText(0x0409, localeLanguage), "Englisch (Vereinigte Staaten)");
+    EXPECT_EQ(localeText(0x0409, localeEnglishLanguage), "English");
+    char tiny[4] = "abc";
+    platform->localeInfo(0x0409, localeEnglishLanguage, tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "abc");
+}
+
+std::string ansiOf(const std::string& utf16le) {
+    return platform->wideToAnsi(reinterpret_cast<const unsigned char*>(utf16le.data()), utf16le.size() / 2);
+}
+
+TEST_F(StandIns, AnsiConversionUsesTheLocalesCharacterSet) {
+    const std::string text = bytesOf({'a', 0, 0xE9, 0, 0, 0, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xD8, 'z', 0});
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(ansiOf(text), std::string("a\xC3\xA9", 3) + '\0' + "\xF0\x9F\x98\x80?z");
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(ansiOf(text), std::string("a?", 2) + '\0' + "??z");  // a pair is one character
+    EXPECT_EQ(ansiOf(bytesOf({0x3D, 0xD8})), "?");                  // a high surrogate at the end
+}
+
+TEST_F(StandIns, IdFileMustBeAVisibleRegularFile) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    HandMadeTree folder;
+    std::filesystem::current_path(folder.root);
+    std::ofstream("Usb-id.txt") << "1d6b  Linux Foundation\n";
+    std::ofstream(".hidden") << "x";
+    std::filesystem::create_directory("folder");
+    ::mkfifo("pipe", 0644);
+
+    EXPECT_TRUE(platform->idFilePresent("Usb-id.txt"));
+    EXPECT_FALSE(platform->idFilePresent(".hidden"));
+    EXPECT_FALSE(platform->idFilePresent("folder"));
+    EXPECT_FALSE(platform->idFilePresent("pipe"));
+    EXPECT_FALSE(platform->idFilePresent("absent"));
+    std::string bytes;
+    EXPECT_TRUE(platform->readIdFile("Usb-id.txt", &bytes));
+    EXPECT_EQ(bytes, "1d6b  Linux Foundation\n");
+    EXPECT_FALSE(platform->readIdFile("pipe", &bytes));  // refused, not waited on
+    EXPECT_FALSE(platform->readIdFile("absent", &bytes));
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace
