@@ -1,0 +1,88 @@
+// A faulty machine file gets one message naming the file and the place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/simulated/SimulatedPlatform.h"
+
+namespace {
+
+std::string loadError(const std::string& json) {
+    std::string message;
+    EXPECT_FALSE(loadSimulatedMachineText(json, "m.json", &message)) << json;
+    return message;
+}
+
+TEST(MachineLoad, SyntaxErrorsNameLineAndColumn) {
+    struct Case {
+        std::string json;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"{\n  \"devices\": {\n    x}}", "m.json: line 3, column 5: "},
+        {"", "m.json: line 1, column 1: "},
+        {"{\"devices\": ", "m.json: line 1, column 13: "},
+        {"{\"a\": \"\\ud800\"}", "m.json: line 1, column 14: "},  // an unpaired surrogate
+        {"{\"a\": \"\xFF\"}", "m.json: line 1, column 8: "},      // not UTF-8
+    };
+    for (const Case& c : cases) {
+        const std::string message = loadError(c.json);
+        EXPECT_EQ(message.substr(0, c.start.size()), c.start) << message;
+        EXPECT_GT(message.size(), c.start.size()) << "the parser's words follow";
+    }
+}
+
+TEST(MachineLoad, WrongShapesNameTheirPlace) {
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    const std::string port = R"({"devices": {"\\\\.\\HCD0": {"ports": {"2": )";
+    const Case cases[] = {
+        {"[]", "m.json: /: expected an object"},
+        {R"({"devices": 1})", "m.json: /devices: expected an object"},
+        {port + R"({"connectionInformation": {"lowSpeed": "x"}}}}}})",
+         R"(m.json: /devices/\\.\HCD0/ports/2/connectionInformation/lowSpeed: expected an integer)"},
+        {port + R"({"connectionInformation": {"deviceAddress": 1.5}}}}}})",
+         R"(m.json: /devices/\\.\HCD0/ports/2/connectionInformation/deviceAddress: expected an integer)"},
+        {port + R"({"connectionInformation": {"deviceDescriptor": "12 0g"}}}}}})",
+         R"(m.json: /devices/\\.\HCD0/ports/2/connectionInformation/deviceDescriptor: "g" is not a hexadecimal digit)"},
+        {port + R"({"connectionInformation": {"pipes": [{}, {"endpoint": "070"}]}}}}}})",
+         R"(m.json: /devices/\\.\HCD0/ports/2/connectionInformation/pipes/1/endpoint: odd number of hexadecimal digits (two digits a byte))"},
+        {port + R"({"connectionName": {"hex": 5}}}}}})",
+         R"(m.json: /devices/\\.\HCD0/ports/2/connectionName/hex: expected hexadecimal bytes in a text)"},
+        {port + R"({"descriptors": {"0200-0000": "09"}}}}}})",
+         R"(m.json: /devices/\\.\HCD0/ports/2/descriptors/0200-0000: the key must be wValue:wIndex, four hexadecimal digits each)"},
+        {port + R"({"descriptors": {"0200:0000": {"error": "x"}}}}}}})",
+         R"(m.json: /devices/\\.\HCD0/ports/2/descriptors/0200:0000/error: expected an integer)"},
+        {R"({"devices": {"\\\\.\\HCD0": {"ports": {"two": {}}}}})",
+         R"(m.json: /devices/\\.\HCD0/ports/two: the key must be a decimal number of 32 bits)"},
+        {R"({"devices": {"a/b~c": {"openError": true}}})", "m.json: /devices/a~1b~0c/openError: expected an integer"},
+        {R"({"devices": {"H": {"rootHubName": 7}}})", "m.json: /devices/H/rootHubName: expected a text"},
+        {R"({"registry": {"HKEY_LOCAL_MACHINE\\X": {"V": 1}}})",
+         R"(m.json: /registry/HKEY_LOCAL_MACHINE\X/V: expected a text, {"type": T, "hex": "..."} or {"error": N})"},
+        {R"({"errorTexts": {"-5": "x"}})", "m.json: /errorTexts/-5: the key must be a decimal number of 32 bits"},
+        {R"({"localeNames": {"0409": ["English"]}})", "m.json: /localeNames/0409: expected a list of three texts"},
+        {R"({"localeNames": {"409": ["a", "b", "c"]}})", "m.json: /localeNames/409: expected four hexadecimal digits"},
+        {R"({"usbIdsMissing": 1})", "m.json: /usbIdsMissing: expected true or false"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(loadError(c.json), c.message);
+}
+
+TEST(MachineLoad, FilesThatCannotBeRead) {
+    const std::string folder = VORLANK_SOURCE_DIR "/tests/simulated";
+    std::string message;
+    EXPECT_FALSE(loadSimulatedMachine(folder + "/no-such-machine.json", &message));
+    EXPECT_EQ(message, folder + "/no-such-machine.json: cannot be read: no such file");
+    EXPECT_FALSE(loadSimulatedMachine(folder, &message));
+    EXPECT_EQ(message, folder + ": cannot be read: it is a directory");
+}
+
+TEST(MachineLoad, UnknownFieldsAreIgnored) {
+    std::string message;
+    EXPECT_TRUE(loadSimulatedMachineText(R"({"comment": [1], "devices": {"H": {"note": {}, "ports": {}}}})", "m.json",
+                                         &message))
+        << message;
+}
+
+}  // namespace
