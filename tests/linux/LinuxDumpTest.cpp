@@ -1,0 +1,73 @@
+// Whole scans over copied trees, as `vorlank-dump --root DIR` runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "LinuxTableSupport.h"
+#include "shell/ScanCommands.h"
+#include "shell/dump/DumpFormat.h"
+#include "support/SimulatedRun.h"
+
+namespace {
+
+// One fresh run in an empty working folder, so that no Usb-id.txt is found.
+std::string linuxDumpJson(const std::string& rootDir) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    HandMadeTree emptyFolder;
+    std::filesystem::current_path(emptyFolder.root);
+    resetRunState();
+    useLinuxTable(rootDir);
+    runFirstScan();
+    std::filesystem::current_path(previous);
+    return formatDumpJson();
+}
+
+// Reviewed by hand against lsusb-v.txt of the same machine: the keyboard
+// and mouse with their strings, pipes and HID descriptors, two empty ports
+// on usb1, four on the SuperSpeed usb2, and "Language id 00" lines because
+// string 0 needs usbfs.
+TEST(LinuxDump, CaptureGivesTheReviewedDump) {
+    const std::string expected = readTextFile(std::string(VORLANK_SOURCE_DIR) + "/tests/linux/expected/a_small.json");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(linuxDumpJson(captureRoot()), expected);
+}
+
+TEST(LinuxDump, HubsTwoDeepAreNamedOpenedAndWalked) {
+    HandMadeTree tree;
+    const std::string root = tree.addRootHub(1, 2, "480");
+    const std::string hubDescriptors =
+        deviceDescriptor(0x09, 0x05e3, 0x0610, 0, 1, 0, 1) +
+        configurationDescriptor(1, 0, 1, interfaceDescriptor(0, 0, 1, 9, 0) + endpointDescriptor(0x81, 3, 1, 12));
+    std::map<std::string, std::string> attributes = {{"busnum", "1"}, {"devnum", "2"},    {"speed", "480"},
+                                                     {"maxchild", "2"}, {"product", "Hub"}, {"bConfigurationValue", "1"}};
+    const std::string outer = tree.addDevice(root, "1-1", hubDescriptors, attributes);
+    attributes["devnum"] = "3";
+    attributes["product"] = "Inner Hub";
+    tree.addDevice(outer, "1-1.2", hubDescriptors, attributes);
+
+    const nlohmann::json dump = nlohmann::json::parse(linuxDumpJson(tree.root));
+    std::vector<std::string> lines;
+    for (const auto& node : dump["nodes"])
+        lines.push_back(node["text"].get<std::string>() + " <" + (node["parent"].is_null() ? "-" : node["parent"].dump()));
+    const std::vector<std::string> expected = {
+        "Computer <-", "xHCI Host Controller <0", "Port 1 <1", "Hub (Not in data file) <2", "Port 1 <3",
+        "Port 2 <3",   "Inner Hub (Not in data file) <5", "Port 1 <6", "Port 2 <6", "Port 2 <1",
+    };
+    EXPECT_EQ(lines, expected);
+    const std::string innerReport = dump["nodes"][6]["report"];
+    EXPECT_NE(innerReport.find("HUB name\t\\\\.\\USB#VID_05E3&PID_0610#1-1.2#{f18a0e88-c30c-11d0-8815-00a0c906bed8}\r\n"
+                               "HUB desc\tInner Hub\r\n"),
+              std::string::npos)
+        << innerReport;
+    EXPECT_NE(dump["nodes"][7]["report"].get<std::string>().find("No device connected"), std::string::npos);
+}
+
+TEST(LinuxDump, TreeWithoutUsbIsTheComputerAlone) {
+    HandMadeTree tree;
+    const nlohmann::json dump = nlohmann::json::parse(linuxDumpJson(tree.root));
+    ASSERT_EQ(dump["nodes"].size(), 1u);
+    EXPECT_EQ(dump["nodes"][0]["text"], "Computer");
+}
+
+}  // namespace
