@@ -25,25 +25,35 @@ std::string rawBytesText(const FieldSource& source) {
 std::vector<std::string> writeFieldLines(std::span<const FieldLine> table, const FieldSource& source,
                                          const std::string& labelPrefix) {
     std::vector<std::string> stringsRead;
+    // One label and one value buffer for all rows: the scan writes about a
+    // hundred lines per device, and most labels are too long to be stored
+    // without an allocation of their own.
+    std::string label;
+    std::string value;
     for (const FieldLine& row : table) {
         const std::uint32_t field = fieldValue(source, row.offset, row.width);
-        std::string value;
+        value.clear();
         switch (row.value) {
-            case FieldValue::hex: value = "0x" + hexText(field, row.digits); break;
-            case FieldValue::fixedText: value = row.text; break;
+            case FieldValue::hex:
+                value += "0x";
+                value += hexText(field, row.digits);
+                break;
+            case FieldValue::fixedText: value += row.text; break;
             case FieldValue::blank: break;
-            case FieldValue::described: value = row.describe(field); break;
+            case FieldValue::described: value += row.describe(field); break;
             case FieldValue::stringWhenIndexed:
                 if (field == 0) continue;
                 [[fallthrough]];
             case FieldValue::deviceString:
-                value = readStringDescriptor(source.hubHandle, source.connectionIndex,
-                                             static_cast<std::uint8_t>(field));
+                value += readStringDescriptor(source.hubHandle, source.connectionIndex,
+                                              static_cast<std::uint8_t>(field));
                 stringsRead.push_back(value);
                 break;
-            case FieldValue::rawBytes: value = rawBytesText(source); break;
+            case FieldValue::rawBytes: value += rawBytesText(source); break;
         }
-        appendReportLine(labelPrefix + row.label, value);
+        label.assign(labelPrefix);
+        label += row.label;
+        appendReportLine(label, value);
     }
     return stringsRead;
 }
