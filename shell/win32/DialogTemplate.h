@@ -17,7 +17,6 @@ inline constexpr int treeWidth = 290;
 inline constexpr int treeHeight = 480;
 inline constexpr int reportLeft = 300;
 inline constexpr int reportRightMargin = 5;
-inline constexpr int reportBottomMargin = dialogHeight - treeTop - treeHeight;  // bottoms line up
 
 inline constexpr int treeViewId = 101;
 inline constexpr int reportDisplayId = 201;

@@ -31,15 +31,21 @@ HWND createReportDisplay(HWND dialog, HINSTANCE instance) {
     return display;
 }
 
+// The display's place in the template's client area, grown by as much as
+// the window has grown since: its edges keep their distance from the
+// dialog's right and bottom edges, and at the template's size its bottom
+// lines up with the tree's to the pixel.
 void layoutReportDisplay(HWND dialog) {
     const HWND display = GetDlgItem(dialog, reportDisplayId);
     if (display == nullptr) return;
+    const RECT place = dialogUnitsToPixels(dialog, reportLeft, treeTop, dialogWidth - reportRightMargin,
+                                           treeTop + treeHeight);
+    const RECT templateClient = dialogUnitsToPixels(dialog, 0, 0, dialogWidth, dialogHeight);
     RECT client{};
     GetClientRect(dialog, &client);
-    const RECT offsets = dialogUnitsToPixels(dialog, reportLeft, treeTop, reportRightMargin, reportBottomMargin);
-    const LONG width = client.right - offsets.right - offsets.left;
-    const LONG height = client.bottom - offsets.bottom - offsets.top;
-    MoveWindow(display, offsets.left, offsets.top, width > 0 ? width : 0, height > 0 ? height : 0, TRUE);
+    const LONG width = place.right - place.left + client.right - templateClient.right;
+    const LONG height = place.bottom - place.top + client.bottom - templateClient.bottom;
+    MoveWindow(display, place.left, place.top, width > 0 ? width : 0, height > 0 ? height : 0, TRUE);
 }
 
 std::wstring reportDisplayText(const std::string& report) {

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# End to end: vorlank.exe under Wine on the display that scripts/wine-tests
+# provides. Its window must appear with the title, survive ENTER (a rescan)
+# and end with status 0 soon after ESC.
+# Arguments: the wine-run script, vorlank.exe, the screenshot to save.
+set -u
+wineRun=$1 program=$2 screenshot=$3
+title="Vorlank  -  Press ENTER to refresh screen"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run the tests through scripts/wine-tests"
+
+# No controllers under Wine, so no ID lookup and no message box; an empty
+# working folder keeps any Usb-id.txt of the build out of it anyway.
+workDir=$(mktemp -d)
+trap 'rm -rf "$workDir"' EXIT
+cd "$workDir"
+"$wineRun" "$program" &
+pid=$!
+
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "vorlank.exe ended before its window appeared"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled \"$title\""
+echo "window $window: $(xdotool getwindowname "$window")"
+
+sleep 0.5  # let the first paint finish before the picture
+import -window root "$screenshot" || fail "no screenshot"
+echo "screenshot: $screenshot"
+
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key Return
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "ENTER ended the program"
+[ -n "$(xdotool search --name "^${title}\$" 2>/dev/null)" ] || fail "the window went away after ENTER"
+
+xdotool key Escape
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 5 s after ESC"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "ended with status 0"
