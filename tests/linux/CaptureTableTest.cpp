@@ -32,7 +32,7 @@ TEST_F(CaptureTable, ControllersAreTheBusesInOrderAndTheNextNameIsAbsent) {
 
     USB_HCD_DRIVERKEY_NAME record{};
     platform->ioControl(first.handle, IOCTL_GET_HCD_DRIVERKEY_NAME, &record, sizeof record, &error);
-    EXPECT_EQ(record.ActualLength, 4u + 2u * (43u + 1u));  // the length field, then the name in UTF-16 with its NUL
+    EXPECT_EQ(+record.ActualLength, 4u + 2u * (43u + 1u));  // the length field, then the name in UTF-16 with its NUL
     platform->closeDevice(first.handle);
     platform->closeDevice(second.handle);
 }
@@ -68,20 +68,20 @@ TEST_F(CaptureTable, PortsShowKeyboardMouseAndEmptyPorts) {
     const std::string keyboardDescriptor = bytesOf({0x12, 0x01, 0x00, 0x02, 0, 0, 0, 0x40, 0x27, 0x06, 0x01, 0x00,
                                                     0x00, 0x00, 0x01, 0x04, 0x0b, 0x01});
     EXPECT_EQ(std::memcmp(&keyboard.DeviceDescriptor, keyboardDescriptor.data(), 18), 0);
-    EXPECT_EQ(keyboard.ConnectionIndex, 1u);
-    EXPECT_EQ(keyboard.ConnectionStatus, 1u);
+    EXPECT_EQ(+keyboard.ConnectionIndex, 1u);
+    EXPECT_EQ(+keyboard.ConnectionStatus, 1u);
     EXPECT_EQ(keyboard.CurrentConfigurationValue, 1);
     EXPECT_EQ(keyboard.LowSpeed, 0);
     EXPECT_EQ(keyboard.DeviceIsHub, 0);
-    EXPECT_EQ(keyboard.DeviceAddress, 2);
-    ASSERT_EQ(keyboard.NumberOfOpenPipes, 1u);
+    EXPECT_EQ(+keyboard.DeviceAddress, 2);
+    ASSERT_EQ(+keyboard.NumberOfOpenPipes, 1u);
     const std::string endpoint = bytesOf({0x07, 0x05, 0x81, 0x03, 0x08, 0x00, 0x07});
     EXPECT_EQ(std::memcmp(&keyboard.PipeList[0].EndpointDescriptor, endpoint.data(), 7), 0);
-    EXPECT_EQ(keyboard.PipeList[0].ScheduleOffset, 0u);
+    EXPECT_EQ(+keyboard.PipeList[0].ScheduleOffset, 0u);
 
     USB_NODE_CONNECTION_INFORMATION mouse;
     ASSERT_EQ(connectionInformation(hub.handle, 2, &mouse), 0u);
-    EXPECT_EQ(mouse.DeviceAddress, 3);
+    EXPECT_EQ(+mouse.DeviceAddress, 3);
     EXPECT_EQ(mouse.DeviceDescriptor.iSerialNumber, 9);
 
     USB_NODE_CONNECTION_INFORMATION empty;
@@ -90,10 +90,10 @@ TEST_F(CaptureTable, PortsShowKeyboardMouseAndEmptyPorts) {
     std::uint32_t error = 1;
     ASSERT_TRUE(platform->ioControl(hub.handle, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, &empty, sizeof empty,
                                     &error));
-    EXPECT_EQ(empty.ConnectionStatus, 0u);
-    EXPECT_EQ(empty.NumberOfOpenPipes, 0u);
+    EXPECT_EQ(+empty.ConnectionStatus, 0u);
+    EXPECT_EQ(+empty.NumberOfOpenPipes, 0u);
     EXPECT_EQ(empty.DeviceDescriptor.bLength, 0);
-    EXPECT_EQ(empty.PipeList[0].ScheduleOffset, 0xEEEEEEEEu);  // the driver writes the head only
+    EXPECT_EQ(+empty.PipeList[0].ScheduleOffset, 0xEEEEEEEEu);  // the driver writes the head only
 
     USB_NODE_CONNECTION_INFORMATION beyond;
     EXPECT_EQ(connectionInformation(hub.handle, 5, &beyond), 87u);

@@ -57,7 +57,7 @@ TEST(HandMadeTree, HubsTwoDeepOpenByTheirNamesAndAnEmptyPortIsEmpty) {
     ASSERT_EQ(connectionInformation(rootHub.handle, 1, &record), 0u);
     EXPECT_EQ(record.DeviceIsHub, 1);
     ASSERT_EQ(connectionInformation(rootHub.handle, 2, &record), 0u);
-    EXPECT_EQ(record.ConnectionStatus, 0u);
+    EXPECT_EQ(+record.ConnectionStatus, 0u);
 
     std::uint32_t error = 1;
     const std::string outerName = connectionName(rootHub.handle, 1, &error);
@@ -74,9 +74,9 @@ TEST(HandMadeTree, HubsTwoDeepOpenByTheirNamesAndAnEmptyPortIsEmpty) {
     const Opened nested = openPath("\\\\.\\" + innerName);
     ASSERT_EQ(nested.error, 0u);
     ASSERT_EQ(connectionInformation(nested.handle, 1, &record), 0u);
-    EXPECT_EQ(record.ConnectionStatus, 1u);
+    EXPECT_EQ(+record.ConnectionStatus, 1u);
     EXPECT_EQ(record.LowSpeed, 1);
-    EXPECT_EQ(record.DeviceAddress, 4);
+    EXPECT_EQ(+record.DeviceAddress, 4);
     EXPECT_EQ(pipeAddresses(record), "129 ");
 
     std::int32_t status = 1;
@@ -288,13 +288,13 @@ TEST(HandMadeTree, BadTreesGiveErrorsNotCrashes) {
         USB_NODE_CONNECTION_INFORMATION record;
         EXPECT_EQ(connectionInformation(hub.handle, c.port, &record), c.connectionError) << c.port;
         if (c.connectionError != 0) continue;
-        EXPECT_EQ(record.NumberOfOpenPipes, c.pipes) << c.port;
+        EXPECT_EQ(+record.NumberOfOpenPipes, c.pipes) << c.port;
         USB_DESCRIPTOR_REQUEST request;
         EXPECT_EQ(descriptorRequest(hub.handle, c.port, 0x0200, 0, &request), c.configurationError) << c.port;
     }
     USB_NODE_CONNECTION_INFORMATION record;
     ASSERT_EQ(connectionInformation(hub.handle, 5, &record), 0u);
-    EXPECT_EQ(record.DeviceAddress, 0);
+    EXPECT_EQ(+record.DeviceAddress, 0);
     EXPECT_EQ(record.CurrentConfigurationValue, 0);
     USB_DESCRIPTOR_REQUEST request;
     ASSERT_EQ(descriptorRequest(hub.handle, 8, 0x0200, 0, &request), 0u);
