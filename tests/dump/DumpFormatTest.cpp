@@ -4,6 +4,7 @@
 
 #include "model/NodeTable.h"
 #include "platform/common/MemoryTree.h"
+#include "platform/simulated/SimulatedPlatform.h"
 #include "shell/dump/DumpFormat.h"
 #include "shell/dump/TerminalText.h"
 #include "support/SimulatedRun.h"
@@ -16,23 +17,17 @@ std::string bytes(const char (&literal)[size]) {
     return std::string(literal, size - 1);
 }
 
+// Items go through the node table into the simulated table's in-memory tree.
 TreeItem addItem(TreeItem parent, const std::string& text, int image, std::int32_t node, const std::string& report) {
-    TreeInsertRequest request{};
-    request.parent = parent;
-    request.text = text.c_str();
-    request.textLength = static_cast<int>(text.size());
-    request.withImages = image != 0;
-    request.image = image;
-    request.selectedImage = image;
-    request.param = node;
     nodeReport(node) = report;
-    return memoryTreeInsert(request);
+    return insertTreeItem(parent, text, image, 0, node);
 }
 
 // Root, a controller and two ports, the second inserted before the first
 // so that node order and insertion order differ.
 void buildTree() {
     resetRunState();
+    usePlatform(&simulatedPlatform);
     const TreeItem root = addItem(0, "Computer", 0, 0, "Vorlank\r\n\r\nPress ENTER to refresh");
     const TreeItem controller =
         addItem(root, "Esc\x1B[2J \"q\" \\ \xE9", 1, 1, bytes("Name\t\0\x1B\xE9\x7F\r\nA longer label\tx\r\n"));

@@ -75,6 +75,12 @@ protected:
     std::uint32_t lastError = 12345;
 };
 
+// A packed record's field by value: a reference to it could be misaligned.
+template <typename T>
+T field(T value) {
+    return value;
+}
+
 bool allBytesAre(const void* bytes, std::size_t count, unsigned char value) {
     for (std::size_t i = 0; i < count; ++i)
         if (static_cast<const unsigned char*>(bytes)[i] != value) return false;
@@ -124,16 +130,16 @@ TEST_F(SimulatedDevicesTest, NameTextIsUtf16WithNulAndActualLength) {
     USB_HCD_DRIVERKEY_NAME name;
     ASSERT_TRUE(request(controller, IOCTL_GET_HCD_DRIVERKEY_NAME, name));
     const char expected[] = "{\0003\0006\000f\000c\0009\000e\0006\0000\000}\000\\\0000\0000\0000\0000\000\0\0";
-    EXPECT_EQ(name.ActualLength, 4u + 32u);
+    EXPECT_EQ(field(name.ActualLength), 4u + 32u);
     EXPECT_EQ(std::memcmp(name.DriverKeyName, expected, 32), 0);
     EXPECT_TRUE(allBytesAre(name.DriverKeyName + 32, sizeof name.DriverKeyName - 32, 0xAA));
 
     // The same code on an 80-byte record asks a hub, not the controller.
     USB_ROOT_HUB_NAME rootHub;
     ASSERT_TRUE(request(controller, IOCTL_USB_GET_ROOT_HUB_NAME, rootHub));  // {"hex": ...}: from byte 0
-    EXPECT_EQ(rootHub.ActualLength, 10u);
+    EXPECT_EQ(field(rootHub.ActualLength), 10u);
     EXPECT_EQ(std::memcmp(rootHub.RootHubName, "A\0", 2), 0);
-    EXPECT_EQ(rootHub.RootHubName[2], 0xAA);
+    EXPECT_EQ(field(rootHub.RootHubName[2]), 0xAA);
     USB_NODE_INFORMATION node;
     EXPECT_FALSE(request(controller, IOCTL_USB_GET_NODE_INFORMATION, node));
     EXPECT_EQ(lastError, 31u);
@@ -147,19 +153,19 @@ TEST_F(SimulatedDevicesTest, LongNamesAreCutAt127CodeUnitsAndKeepTheirFullLength
     ASSERT_TRUE(loadSimulatedMachineText(text, "long.json", &message)) << message;
     USB_ROOT_HUB_NAME name;
     ASSERT_TRUE(request(open("\\\\.\\H"), IOCTL_USB_GET_ROOT_HUB_NAME, name));
-    EXPECT_EQ(name.ActualLength, 4u + 2u * (200 + 2 + 1));
-    EXPECT_EQ(name.RootHubName[252], 'x');
-    EXPECT_EQ(name.RootHubName[253], 0);
-    EXPECT_EQ(name.RootHubName[254], 0xAA);  // the odd last byte holds no unit
+    EXPECT_EQ(field(name.ActualLength), 4u + 2u * (200 + 2 + 1));
+    EXPECT_EQ(field(name.RootHubName[252]), 'x');
+    EXPECT_EQ(field(name.RootHubName[253]), 0);
+    EXPECT_EQ(field(name.RootHubName[254]), 0xAA);  // the odd last byte holds no unit
 
     const DeviceHandle other = open("\\\\.\\S");
     ASSERT_TRUE(request(other, IOCTL_USB_GET_ROOT_HUB_NAME, name));  // a surrogate pair and one BMP unit
     EXPECT_EQ(std::memcmp(name.RootHubName, "\x3D\xD8\x00\xDE\xE9\x00\x00\x00", 8), 0);
-    EXPECT_EQ(name.ActualLength, 12u);
+    EXPECT_EQ(field(name.ActualLength), 12u);
     USB_NODE_CONNECTION_NAME connection;
     ASSERT_TRUE(request(other, IOCTL_USB_GET_NODE_CONNECTION_NAME, connection, 7));
-    EXPECT_EQ(connection.ConnectionIndex, 7u);
-    EXPECT_EQ(connection.ActualLength, 8u + 4u);
+    EXPECT_EQ(field(connection.ConnectionIndex), 7u);
+    EXPECT_EQ(field(connection.ActualLength), 8u + 4u);
     EXPECT_EQ(std::memcmp(connection.NodeName, "N\0\0\0", 4), 0);
 }
 
@@ -173,15 +179,15 @@ TEST_F(SimulatedDevicesTest, NodeInformationFromFieldsWritesAll80Bytes) {
 TEST_F(SimulatedDevicesTest, ConnectionInformationFromFields) {
     USB_NODE_CONNECTION_INFORMATION info;
     ASSERT_TRUE(request(open("\\\\.\\HUB"), IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, info, 2));
-    EXPECT_EQ(info.ConnectionIndex, 2u);
+    EXPECT_EQ(field(info.ConnectionIndex), 2u);
     const unsigned char descriptor[18] = {0x12, 0x01, 0x00, 0x02};  // padded to 18
     EXPECT_EQ(std::memcmp(&info.DeviceDescriptor, descriptor, 18), 0);
-    EXPECT_EQ(info.CurrentConfigurationValue, 1);  // 257 cut to 8 bits
-    EXPECT_EQ(info.LowSpeed, 1);
-    EXPECT_EQ(info.DeviceIsHub, 0);
-    EXPECT_EQ(info.DeviceAddress, 0x2345);  // 0x12345 cut to 16 bits
-    EXPECT_EQ(info.NumberOfOpenPipes, 2u);  // len(pipes)
-    EXPECT_EQ(info.ConnectionStatus, 0xFFFFFFFFu);
+    EXPECT_EQ(field(info.CurrentConfigurationValue), 1);  // 257 cut to 8 bits
+    EXPECT_EQ(field(info.LowSpeed), 1);
+    EXPECT_EQ(field(info.DeviceIsHub), 0);
+    EXPECT_EQ(field(info.DeviceAddress), 0x2345);  // 0x12345 cut to 16 bits
+    EXPECT_EQ(field(info.NumberOfOpenPipes), 2u);  // len(pipes)
+    EXPECT_EQ(field(info.ConnectionStatus), 0xFFFFFFFFu);
     EXPECT_EQ(std::memcmp(&info.PipeList[0], "\x07\x05\x81\x03\x08\x00\x0a\x03\x00\x00\x00", 11), 0);  // endpoint cut to 7
     EXPECT_EQ(std::memcmp(&info.PipeList[1], "\x07\x05\x02\x00\x00\x00\x00\x00\x00\x00\x00", 11), 0);  // padded
     EXPECT_TRUE(allBytesAre(&info.PipeList[2], sizeof info - 35 - 22, 0xAA));
@@ -198,10 +204,10 @@ TEST_F(SimulatedDevicesTest, PipesAreCutAt32AndTheCountIsTheMachines) {
     const DeviceHandle hub = open("\\\\.\\H");
     USB_NODE_CONNECTION_INFORMATION info;
     ASSERT_TRUE(request(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, info, 1));
-    EXPECT_EQ(info.NumberOfOpenPipes, 40u);
-    EXPECT_EQ(info.PipeList[31].ScheduleOffset, 31u);
+    EXPECT_EQ(field(info.NumberOfOpenPipes), 40u);
+    EXPECT_EQ(field(info.PipeList[31].ScheduleOffset), 31u);
     ASSERT_TRUE(request(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, info, 2));
-    EXPECT_EQ(info.NumberOfOpenPipes, 5u);
+    EXPECT_EQ(field(info.NumberOfOpenPipes), 5u);
     EXPECT_TRUE(allBytesAre(&info.PipeList[0], 11, 0));
     EXPECT_TRUE(allBytesAre(&info.PipeList[1], sizeof info - 35 - 11, 0xAA));
 }
@@ -252,7 +258,7 @@ TEST_F(SimulatedDevicesTest, DescriptorsByCaseFreeKeyIntoTheDataArea) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(std::memcmp(answer.Data, "\x06\x03\x41\x00\x42\x00", 6), 0);  // {"hex"} here is data too
     EXPECT_TRUE(allBytesAre(answer.Data + 6, sizeof answer.Data - 6, 0xAA));
-    EXPECT_EQ(answer.SetupPacket.wValue, 0x0302);
+    EXPECT_EQ(field(answer.SetupPacket.wValue), 0x0302);
 
     answer = descriptorRequest(hub, 2, 0x0303, 0x0409, &ok);
     EXPECT_FALSE(ok);
@@ -277,7 +283,7 @@ TEST_F(SimulatedDevicesTest, DescriptorBytesPastTheDataAreaAreDropped) {
     const USB_DESCRIPTOR_REQUEST answer = descriptorRequest(open("\\\\.\\H"), 1, 0x0200, 0, &ok);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(allBytesAre(answer.Data, sizeof answer.Data, 0x5A));
-    EXPECT_EQ(answer.ConnectionIndex, 1u);
+    EXPECT_EQ(field(answer.ConnectionIndex), 1u);
 }
 
 }  // namespace
