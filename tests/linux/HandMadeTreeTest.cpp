@@ -90,7 +90,7 @@ TEST(HandMadeTree, HubsTwoDeepOpenByTheirNamesAndAnEmptyPortIsEmpty) {
     for (const Opened& opened : {rootHub, outer, nested}) platform->closeDevice(opened.handle);
 }
 
-TEST(HandMadeTree, SuperSpeedHubsHaveTheSuperSpeedDescriptorType) {
+TEST(HandMadeTree, HubDescriptorWithoutAccessComesFromSysfsWithTheSuperSpeedType) {
     HandMadeTree tree;
     const std::string root = tree.addRootHub(2, 4, "5000");
     auto hubAttributes = attributesOf("2", "5000");
