@@ -71,8 +71,8 @@ FieldSource recordSource(const void* record, std::size_t size) {
 // The record holds 32 pipe entries; a driver that counts more open pipes
 // gets those 32 reported, never a read past the record.
 void reportPipes(const Connection& connection) {
-    const std::uint32_t pipeCount =
-        std::min<std::uint32_t>(connection.NumberOfOpenPipes, usbMaxPipes);
+    const std::uint32_t openPipes = connection.NumberOfOpenPipes;  // a copy: the field is unaligned
+    const std::uint32_t pipeCount = std::min<std::uint32_t>(openPipes, usbMaxPipes);
     for (std::uint32_t n = 1; n <= pipeCount; ++n) {
         const USB_PIPE_INFO& pipe = connection.PipeList[n - 1];
         writeFieldLines(pipeLines, recordSource(&pipe, sizeof pipe), "Pipe" + spacedDecimalText(n) + " : ");
