@@ -120,7 +120,8 @@ void drawReport(const ScreenLayout& layout) {
 void drawSeparator(const ScreenLayout& layout) {
     if (layout.separatorColumn < 0) return;
     const std::wstring line = terminalState.unicodeLines ? L"\u2502" : L"|";
-    for (int row = std::max(layout.headerRow, 0); row < layout.contentTop + layout.contentHeight; ++row)
+    const int first = layout.headerRow >= 0 ? layout.headerRow : layout.contentTop;
+    for (int row = first; row < layout.contentTop + layout.contentHeight; ++row)
         putText(row, layout.separatorColumn, 1, line);
 }
 

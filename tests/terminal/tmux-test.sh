@@ -56,9 +56,30 @@ waitGone() {
     fail "the screen kept showing: $1"
 }
 
+waitForLine() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        [ "$(screen | sed -n "${1}p")" = "$2" ] && return 0
+        sleep 0.05
+    done
+    fail "line $1 never showed: $2"
+}
+
 expectShown() { screen | grep -qF -- "$1" || fail "not on the screen: $1"; }
 expectNotShown() { ! screen | grep -qF -- "$1" || fail "on the screen: $1"; }
 expectLine() { [ "$(screen | sed -n "${1}p")" = "$2" ] || fail "line $1 is not: $2"; }
+
+# click COLUMN ROW (from 0): a left button press and release as an xterm
+# reports them, for terminals with mouse reporting.
+click() {
+    local press release
+    press=$(printf '1b 5b 4d 20 %x %x' $(($1 + 33)) $(($2 + 33)))
+    release=$(printf '1b 5b 4d 23 %x %x' $(($1 + 33)) $(($2 + 33)))
+    # shellcheck disable=SC2086
+    tmux -S "$socket" send-keys -H $press $release
+}
+
+title="Vorlank  -  Press ENTER to refresh screen"
 
 goToMouse() {
     keys Down Down Down Right
@@ -132,11 +153,21 @@ resize)
     waitFor "Optical Mouse M2 (Bright^[[7mpoint é) │"
     [ "$(screen | wc -l)" -eq 30 ] || fail "not 30 rows"
     expectLine 30 "Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  ESC q: end"
-    for size in "20 6" "5 2" "1 1" "40 3"; do
-        tmux -S "$socket" resize-window -x "${size% *}" -y "${size#* }"
-        sleep 0.2
+    # Tiny sizes: each shows what fits (the key help moves to the new last
+    # row once redrawn) and the program keeps running. At 1x1 the only cell
+    # is the lower right one, which a terminal with automatic margins keeps
+    # blank; the next size shows that the program lived through it.
+    while read -r columns rows line text; do
+        tmux -S "$socket" resize-window -x "$columns" -y "$rows"
+        waitForLine "$line" "$text"
+        [ "$columns" -eq 1 ] || waitForLine 1 "$(printf '%.*s' "$columns" "$title")"
         expectNotShown "exit status"
-    done
+    done <<'SIZES'
+20 6 6 Arrows PgUp PgDn Hom
+5 2 1 Vorla
+1 1 1
+40 3 3 Arrows PgUp PgDn Home End: move/fold  Ta
+SIZES
     tmux -S "$socket" resize-window -x 80 -y 24
     waitFor "│Descriptor type      0x01"
     expectShown "Node 4: Optical Mouse M2"
@@ -176,6 +207,22 @@ missing-id-list)
     goToMouse
     expectNotShown "Usb-Id file not found"
     expectShown "│Vendor  (Linux id)   Not in data file"
+    ;;
+mouse)
+    start 80 24 mouse.json
+    waitFor "Node 0: Computer"
+    click 12 4
+    waitFor "Node 2: Port 1"
+    click 12 5
+    waitFor "Node 3: Port 2"
+    # On Port 2's button: it closes, and opens again.
+    click 7 5
+    waitFor "[+] ● Port 2"
+    expectNotShown "Optical Mouse M2"
+    click 7 5
+    waitFor "Optical Mouse M2"
+    click 20 6
+    waitFor "Node 4: Optical Mouse M2"
     ;;
 ascii-terminal)
     start 100 30 mouse.json C vt100
