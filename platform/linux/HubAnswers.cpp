@@ -1,6 +1,6 @@
 #include "platform/linux/HubAnswers.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -24,8 +24,6 @@ std::uint32_t writeName(std::uint8_t* area, const std::string& name) {
     return static_cast<std::uint32_t>(2 * (name.size() + 1));
 }
 
-std::uint32_t failure(int errnoValue) { return windowsErrorOfErrno(errnoValue); }
-
 // The hub descriptor straight from the hub; false when it cannot be asked.
 bool hubDescriptorFromDevice(const UsbDevice& hub, USB_HUB_DESCRIPTOR& descriptor) {
     std::uint32_t bus = 0, device = 0;
@@ -41,7 +39,7 @@ bool hubDescriptorFromDevice(const UsbDevice& hub, USB_HUB_DESCRIPTOR& descripto
     if (usbfsControlIn(bus, device, request, answer, &received, &errnoValue) != UsbfsOutcome::answered ||
         received < 7)
         return false;
-    std::memcpy(&descriptor, answer, static_cast<std::size_t>(received));
+    std::memcpy(&descriptor, answer, std::min(sizeof answer, static_cast<std::size_t>(received)));
     return true;
 }
 
@@ -55,7 +53,7 @@ std::uint32_t answerDriverKeyName(std::uint32_t bus, USB_HCD_DRIVERKEY_NAME& rec
 std::uint32_t answerRootHubName(std::uint32_t bus, USB_ROOT_HUB_NAME& record) {
     UsbDevice rootHub;
     const int found = findUsbDevice(rootHubDeviceName(bus), &rootHub);
-    if (found != 0) return failure(found);
+    if (found != 0) return windowsErrorOfErrno(found);
     const std::string name = hubDeviceName(rootHub);
     if (name.empty()) return ERROR_GEN_FAILURE;
     record.ActualLength = 4 + writeName(record.RootHubName, name);
@@ -67,7 +65,7 @@ std::uint32_t answerNodeInformation(const UsbDevice& hub, USB_NODE_INFORMATION& 
     if (!hubDescriptorFromDevice(hub, answer.HubDescriptor)) {
         std::uint32_t ports = 0;
         const int read = readAttributeNumber(hub.folder, "maxchild", 10, &ports);
-        if (read != 0) return failure(read);
+        if (read != 0) return windowsErrorOfErrno(read);
         answer.HubDescriptor.bDescriptorType = isSuperSpeed(hub) ? superSpeedHubDescriptorType : hubDescriptorType;
         answer.HubDescriptor.bNumberOfPorts = static_cast<std::uint8_t>(ports > 255 ? 255 : ports);
     }
@@ -83,7 +81,7 @@ std::uint32_t connectedDevice(const UsbDevice& hub, std::uint32_t port, UsbDevic
     *present = childOnPort(hub, port, child) == 0;
     if (!*present) return ERROR_SUCCESS;
     const int read = readDeviceDescriptors(*child, descriptors);
-    if (read != 0) return failure(read);
+    if (read != 0) return windowsErrorOfErrno(read);
     // Without its device descriptor the device cannot be described at all.
     return descriptors->size() < sizeof(USB_DEVICE_DESCRIPTOR) ? ERROR_GEN_FAILURE : ERROR_SUCCESS;
 }
