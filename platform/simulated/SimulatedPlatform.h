@@ -11,7 +11,9 @@ extern const PlatformOps simulatedPlatform;
 
 // Reads the machine description, replacing any machine loaded before. False,
 // with one message naming the file and the place of the fault, when the file
-// cannot be read or is not a valid machine description.
+// cannot be read or is not a valid machine description; the machine loaded
+// before then stays. The whole description is checked here, so no request
+// of a scan ever meets a value of the wrong shape.
 bool loadSimulatedMachine(const std::string& path, std::string* message);
 
 // The same from text already in memory; sourceName stands for the file in messages.
