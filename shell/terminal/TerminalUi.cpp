@@ -45,7 +45,9 @@ bool startTerminal() {
     curs_set(0);
     mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
     mouseinterval(0);
-    terminalState.unicodeLines = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // A terminal without colours is taken for an old or plain one (a serial
+    // console, a VT100) that may not draw box characters either.
+    terminalState.unicodeLines = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 && has_colors();
     useColours();
     return true;
 }

@@ -225,7 +225,13 @@ mouse)
     waitFor "Node 4: Optical Mouse M2"
     ;;
 ascii-terminal)
-    start 100 30 mouse.json C vt100
+    # Without colours the lines are ASCII even in a UTF-8 locale.
+    start 100 30 mouse.json C.UTF-8 vt100
+    waitFor "Node 0: Computer"
+    expectShown ' `-[-] o Standard Test Host Controller    '
+    tmux -S "$socket" kill-server
+    socket=$work/tmux-c-locale
+    start 100 30 mouse.json C xterm-256color
     waitFor "Node 0: Computer"
     expectShown "[-] # Computer    "
     expectShown ' `-[-] o Standard Test Host Controller    '
@@ -233,6 +239,23 @@ ascii-terminal)
     expectShown "|Press ENTER to refresh"
     goToMouse
     expectShown "|Manufacturer         Bright^[[7mpoint \\xE9"
+    ;;
+command-line)
+    # Wrong arguments and a bad machine file end before the screen starts.
+    while read -r status expected arguments; do
+        set +e
+        # shellcheck disable=SC2086
+        "$vorlank" $arguments >"$work/out" 2>"$work/err" </dev/null
+        got=$?
+        set -e
+        [ "$got" -eq "$status" ] || fail "vorlank $arguments: status $got, not $status"
+        grep -qF -- "$expected" "$work/out" "$work/err" || fail "vorlank $arguments: no '$expected' in $(cat "$work/out" "$work/err")"
+    done <<ARGUMENTS
+0 --machine --help
+2 usage: --frobnicate
+2 usage: --machine
+1 no-such.json --machine $work/no-such.json
+ARGUMENTS
     ;;
 *)
     echo "unknown case $testCase" >&2
