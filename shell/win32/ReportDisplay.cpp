@@ -5,8 +5,8 @@
 namespace {
 
 // In dialog template units (a quarter of an average character): room for
-// the longest aligned labels of 20 characters.
-constexpr int reportTabStop = 100;
+// the aligned labels of 18 and 20 characters and a little space.
+constexpr int reportTabStop = 88;
 
 constexpr DWORD reportStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE |
                               ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL;

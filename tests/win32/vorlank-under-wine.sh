@@ -2,9 +2,11 @@
 # End to end: vorlank.exe under Wine on the display that scripts/wine-tests
 # provides. Its window must appear with the title, survive ENTER (a rescan)
 # and end with status 0 soon after ESC.
-# Arguments: the wine-run script, vorlank.exe, the screenshot to save.
+# Arguments: the wine-run script, vorlank.exe, the screenshot to save, and
+# which control has the focus for the keys: "tree" (as at start) or
+# "report" (TAB moves there; ESC then arrives as WM_CLOSE).
 set -u
-wineRun=$1 program=$2 screenshot=$3
+wineRun=$1 program=$2 screenshot=$3 focus=$4
 title="Vorlank  -  Press ENTER to refresh screen"
 
 fail() {
@@ -38,6 +40,7 @@ import -window root "$screenshot" || fail "no screenshot"
 echo "screenshot: $screenshot"
 
 xdotool windowfocus --sync "$window" 2>/dev/null
+[ "$focus" = report ] && xdotool key Tab
 xdotool key Return
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "ENTER ended the program"
