@@ -68,13 +68,24 @@ bool readRegistry(MachineReading& reading, const Json& value, const std::string&
 
 /* --- Message table, locale names, ID list --- */
 
+// {"error": N} where the call has no error to give: N is checked and dropped.
+bool readFailureNumber(MachineReading& reading, const Json& value, const std::string& at) {
+    std::uint64_t number = 0;
+    return readInteger(reading, value["error"], memberPlace(at, "error"), &number);
+}
+
 bool readErrorTexts(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
     if (!expectObject(reading, value, at)) return false;
     for (const auto& [key, text] : value.items()) {
         const std::string place = memberPlace(at, key);
         std::uint32_t number = 0;
         std::string utf8;
-        if (!readDecimalKey(reading, key, place, &number) || !readText(reading, text, place, &utf8)) return false;
+        if (!readDecimalKey(reading, key, place, &number)) return false;
+        if (isErrorAnswer(text)) {  // the system has no text for it: as if not listed
+            if (!readFailureNumber(reading, text, place)) return false;
+            continue;
+        }
+        if (!readText(reading, text, place, &utf8)) return false;
         machine->errorTexts[number] = utf8ToWindows1252(utf8);
     }
     return true;
@@ -86,6 +97,10 @@ bool readLocaleNames(MachineReading& reading, const Json& value, const std::stri
         const std::string place = memberPlace(at, key);
         std::uint16_t langId = 0;
         if (!readHexKey(reading, key, place, &langId)) return false;
+        if (isErrorAnswer(names)) {  // the system cannot name the ID: as if not listed
+            if (!readFailureNumber(reading, names, place)) return false;
+            continue;
+        }
         if (!names.is_array() || names.size() != 3)
             return machineFault(reading, place, "expected a list of three texts");
         std::array<std::string, 3>& texts = machine->localeNames[langId];
@@ -104,13 +119,19 @@ std::string latin1Bytes(const std::string& utf8) {
     return bytes;
 }
 
+bool readUsbIdText(MachineReading& reading, const Json& ids, SimulatedMachine* machine) {
+    machine->usbIdsGiven = true;
+    // {"error": N}: the file is there but cannot be read.
+    machine->usbIdsUnreadable = isErrorAnswer(ids);
+    if (machine->usbIdsUnreadable) return readFailureNumber(reading, ids, "/usbIds");
+    std::string utf8;
+    if (!readText(reading, ids, "/usbIds", &utf8)) return false;
+    machine->usbIds = latin1Bytes(utf8);
+    return true;
+}
+
 bool readUsbIds(MachineReading& reading, const Json& document, SimulatedMachine* machine) {
-    if (document.contains("usbIds")) {
-        std::string utf8;
-        if (!readText(reading, document["usbIds"], "/usbIds", &utf8)) return false;
-        machine->usbIdsGiven = true;
-        machine->usbIds = latin1Bytes(utf8);
-    }
+    if (document.contains("usbIds") && !readUsbIdText(reading, document["usbIds"], machine)) return false;
     return !document.contains("usbIdsMissing") ||
            readFlag(reading, document["usbIdsMissing"], "/usbIdsMissing", &machine->usbIdsMissing);
 }

@@ -15,7 +15,7 @@ bool simulatedIdFilePresent(const char* fileName) {
 }
 
 bool simulatedReadIdFile(const char* fileName, std::string* bytes) {
-    if (simulatedMachine.usbIdsMissing) return false;
+    if (simulatedMachine.usbIdsMissing || simulatedMachine.usbIdsUnreadable) return false;
     if (simulatedMachine.usbIdsGiven) {
         *bytes = simulatedMachine.usbIds;
         return true;

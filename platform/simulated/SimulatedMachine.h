@@ -51,6 +51,7 @@ struct SimulatedMachine {
     std::map<std::uint32_t, std::string> errorTexts;     // Windows-1252
     std::map<std::uint16_t, std::array<std::string, 3>> localeNames;  // Windows-1252
     bool usbIdsGiven = false;
+    bool usbIdsUnreadable = false;  // given as {"error": N}: present, reading fails
     std::string usbIds;
     bool usbIdsMissing = false;
 };

@@ -29,23 +29,27 @@ std::string localeText(std::uint16_t langId, std::uint32_t lcType) {
 
 TEST(SimulatedTexts, MessageTableCopiesWhatFitsItsBuffer) {
     load(R"({"errorTexts": {"31": "Not functioning.\r\n", "5": "Acc\u00e8s refus\u00e9 \u2022\r\n",
-             "7": ")" + std::string(1023, 'x') + R"(", "8": ")" + std::string(1024, 'x') + R"("}})");
+             "7": ")" + std::string(1023, 'x') + R"(", "8": ")" + std::string(1024, 'x') + R"(",
+             "9": {"error": 15100}}})");
     EXPECT_EQ(formatted(31), std::string("Not functioning.\r\n\0", 19));
     EXPECT_EQ(formatted(5), std::string("Acc\xE8s refus\xE9 \x95\r\n\0", 17));  // Windows-1252
     EXPECT_EQ(formatted(7).size(), 1024u);  // 1023 bytes and the NUL fill the buffer
     EXPECT_EQ(formatted(8), "");            // 1024 bytes do not fit
+    EXPECT_EQ(formatted(9), "");
     EXPECT_EQ(formatted(32), "");
 }
 
 TEST(SimulatedTexts, LocaleNamesByTypeAndWhatFitsTheirBuffer) {
     load(R"j({"localeNames": {"0409": ["English", "United States", "English (United States)"],
                                "040c": ["French", "France", "Fran\u00e7ais (France)"],
-                               "0001": [")j" + std::string(259, 'x') + R"(", ")" + std::string(260, 'x') + R"(", ""]}})");
+                               "0001": [")j" + std::string(259, 'x') + R"(", ")" + std::string(260, 'x') + R"(", ""],
+                               "1234": {"error": 87}}})");
     EXPECT_EQ(localeText(0x0409, localeEnglishLanguage), std::string("English\0", 8));
     EXPECT_EQ(localeText(0x0409, localeEnglishCountry), std::string("United States\0", 14));
     EXPECT_EQ(localeText(0x040C, localeLanguage), std::string("Fran\xE7" "ais (France)\0", 18));
     EXPECT_EQ(localeText(0x0409, 0x0003), "");  // a type the machine does not give
     EXPECT_EQ(localeText(0x0407, localeEnglishLanguage), "");
+    EXPECT_EQ(localeText(0x1234, localeEnglishLanguage), "");
     EXPECT_EQ(localeText(0x0001, localeEnglishLanguage).size(), 260u);
     EXPECT_EQ(localeText(0x0001, localeEnglishCountry), "");
 }
@@ -83,6 +87,10 @@ TEST(SimulatedTexts, UsbIdListFromTheMachineOrMissing) {
     EXPECT_TRUE(simulatedPlatform.idFilePresent("Usb-id.txt"));
     ASSERT_TRUE(simulatedPlatform.readIdFile("Usb-id.txt", &bytes));
     EXPECT_EQ(bytes, "046d  Logitech\r\n\tc016  Mouse \xE9?\r\n");  // one byte a character
+
+    load(R"({"usbIds": {"error": 5}})");  // there, but it cannot be read
+    EXPECT_TRUE(simulatedPlatform.idFilePresent("Usb-id.txt"));
+    EXPECT_FALSE(simulatedPlatform.readIdFile("Usb-id.txt", &bytes));
 
     load(R"({"usbIds": "x", "usbIdsMissing": true})");
     EXPECT_FALSE(simulatedPlatform.idFilePresent("Usb-id.txt"));
