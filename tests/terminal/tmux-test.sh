@@ -11,7 +11,9 @@ work=$(mktemp -d)
 socket=$work/tmux
 endServers() {
     local s
-    for s in "$work"/tmux*; do [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null; done
+    for s in "$work"/tmux*; do
+        [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap endServers EXIT
@@ -263,3 +265,4 @@ ARGUMENTS
     ;;
 esac
 echo "ok $testCase"
+exit 0
