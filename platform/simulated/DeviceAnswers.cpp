@@ -30,11 +30,8 @@ std::string recordBytes(const Record& record, std::size_t from, std::size_t coun
 }
 
 bool readFailure(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
-    std::uint64_t error = 0;
-    if (!readInteger(reading, value["error"], memberPlace(at, "error"), &error)) return false;
     answer->kind = DriverAnswer::Kind::failure;
-    answer->error = static_cast<std::uint32_t>(error);
-    return true;
+    return readErrorNumber(reading, value, at, &answer->error);
 }
 
 // Every answer may be an error or the driver's raw bytes from the record's

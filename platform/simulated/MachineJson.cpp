@@ -109,6 +109,13 @@ bool readHexKey(MachineReading& reading, const std::string& key, const std::stri
 
 bool isErrorAnswer(const Json& value) { return value.is_object() && value.contains("error"); }
 
+bool readErrorNumber(MachineReading& reading, const Json& errorAnswer, const std::string& at, std::uint32_t* error) {
+    std::uint64_t number = 0;
+    if (!readInteger(reading, errorAnswer["error"], memberPlace(at, "error"), &number)) return false;
+    *error = static_cast<std::uint32_t>(number);
+    return true;
+}
+
 bool isHexAnswer(const Json& value) { return value.is_object() && value.contains("hex"); }
 
 std::u32string codePointsOf(const std::string& utf8) {

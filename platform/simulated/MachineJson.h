@@ -38,6 +38,8 @@ bool readHexKey(MachineReading& reading, const std::string& key, const std::stri
 
 // {"error": N} in place of an answer.
 bool isErrorAnswer(const Json& value);
+// N of {"error": N}, cut to 32 bits.
+bool readErrorNumber(MachineReading& reading, const Json& errorAnswer, const std::string& at, std::uint32_t* error);
 // {"hex": "..."} in place of an answer.
 bool isHexAnswer(const Json& value);
 

@@ -25,15 +25,16 @@ bool readRegistryData(MachineReading& reading, const Json& value, const std::str
         data->data = utf8ToWindows1252(value.get<std::string>()) + '\0';
         return true;
     }
-    std::uint64_t number = 0;
+    std::uint32_t status = 0;
     if (isErrorAnswer(value)) {
-        if (!readInteger(reading, value["error"], memberPlace(at, "error"), &number)) return false;
+        if (!readErrorNumber(reading, value, at, &status)) return false;
         data->fails = true;
-        data->status = static_cast<std::int32_t>(number);
+        data->status = static_cast<std::int32_t>(status);
         return true;
     }
     if (!value.is_object() || !value.contains("type") || !value.contains("hex"))
         return machineFault(reading, at, "expected a text, {\"type\": T, \"hex\": \"...\"} or {\"error\": N}");
+    std::uint64_t number = 0;
     if (!readInteger(reading, value["type"], memberPlace(at, "type"), &number) ||
         !readHexBytes(reading, value["hex"], memberPlace(at, "hex"), &data->data))
         return false;
@@ -46,8 +47,8 @@ bool readRegistryData(MachineReading& reading, const Json& value, const std::str
 bool readRegistryKey(MachineReading& reading, const Json& value, const std::string& at, RegistryKeyData* key) {
     if (!expectObject(reading, value, at)) return false;
     if (isErrorAnswer(value) && value["error"].is_number()) {
-        std::uint64_t status = 0;
-        if (!readInteger(reading, value["error"], memberPlace(at, "error"), &status)) return false;
+        std::uint32_t status = 0;
+        if (!readErrorNumber(reading, value, at, &status)) return false;
         key->fails = true;
         key->status = static_cast<std::int32_t>(status);
         return true;
@@ -70,8 +71,8 @@ bool readRegistry(MachineReading& reading, const Json& value, const std::string&
 
 // {"error": N} where the call has no error to give: N is checked and dropped.
 bool readFailureNumber(MachineReading& reading, const Json& value, const std::string& at) {
-    std::uint64_t number = 0;
-    return readInteger(reading, value["error"], memberPlace(at, "error"), &number);
+    std::uint32_t error = 0;
+    return readErrorNumber(reading, value, at, &error);
 }
 
 bool readErrorTexts(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
