@@ -103,6 +103,7 @@ TEST_F(MainDialogTest, RefreshRebuildsTheSameTreeAndSelectionShowsExactlyThatRep
                              "    Port 2 #6",
                          }));
     const std::vector<std::size_t> firstSizes = reportSizes();
+    EXPECT_TRUE(readTreeItem(nodeItem(0)).state & TVIS_EXPANDED);
 
     const std::int32_t deepest = currentNode;
     win32Platform.treeSelect(nodeItem(deepest));
