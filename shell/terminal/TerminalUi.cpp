@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,8 @@ void useColours() {
 }
 
 bool startTerminal() {
+    // Escape sequences written into a file or a pipe help nobody.
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
     terminalScreen = newterm(nullptr, stdout, stdin);
     if (terminalScreen == nullptr) return false;
     set_term(terminalScreen);
@@ -210,7 +213,7 @@ int runTerminalUi(ByteEncoding encoding) {
     terminalState = TerminalState{};
     terminalState.encoding = encoding;
     if (!startTerminal()) {
-        std::fprintf(stderr, "vorlank: cannot start the terminal (is TERM set?)\n");
+        std::fprintf(stderr, "vorlank: needs a terminal on standard input and output, and TERM naming it\n");
         return 1;
     }
     // The box may come up during the scan (the ID list is looked at there),

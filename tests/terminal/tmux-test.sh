@@ -257,6 +257,7 @@ command-line)
 2 usage: --frobnicate
 2 usage: --machine
 1 no-such.json --machine $work/no-such.json
+1 terminal --machine $machines/mouse.json
 ARGUMENTS
     ;;
 *)
