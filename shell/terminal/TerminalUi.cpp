@@ -35,8 +35,9 @@ void useColours() {
 }
 
 bool startTerminal() {
-    // Escape sequences written into a file or a pipe help nobody.
-    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
+    // Escape sequences written into a file or a pipe help nobody. Keys may
+    // come from anywhere, a script's pipe included.
+    if (isatty(STDOUT_FILENO) == 0) return false;
     terminalScreen = newterm(nullptr, stdout, stdin);
     if (terminalScreen == nullptr) return false;
     set_term(terminalScreen);
@@ -213,7 +214,7 @@ int runTerminalUi(ByteEncoding encoding) {
     terminalState = TerminalState{};
     terminalState.encoding = encoding;
     if (!startTerminal()) {
-        std::fprintf(stderr, "vorlank: needs a terminal on standard input and output, and TERM naming it\n");
+        std::fprintf(stderr, "vorlank: needs a terminal on standard output, and TERM naming it\n");
         return 1;
     }
     // The box may come up during the scan (the ID list is looked at there),
