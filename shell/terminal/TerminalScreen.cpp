@@ -14,14 +14,6 @@ const wchar_t* const keyHelp = L"Arrows PgUp PgDn Home End: move/fold  Tab: pane
 
 enum ColourPair : short { rootGlyphColour = 1, nodeGlyphColour = 2 };
 
-// Writes text cut or padded to exactly width columns at (row, column).
-void putText(int row, int column, int width, const std::wstring& text, attr_t attributes = A_NORMAL) {
-    if (row < 0 || width <= 0) return;
-    attrset(attributes);
-    mvaddwstr(row, column, fittedText(text, width).c_str());
-    attrset(A_NORMAL);
-}
-
 int treeRowWidth(const TreeRow& row) {
     const MemoryTreeItem* item = findMemoryTreeItem(row.item);
     const std::wstring text = item != nullptr ? displayText(item->text, terminalState.encoding) : std::wstring();
@@ -127,6 +119,13 @@ void drawSeparator(const ScreenLayout& layout) {
 
 }  // namespace
 
+void putText(int row, int column, int width, const std::wstring& text, unsigned attributes) {
+    if (row < 0 || width <= 0) return;
+    attrset(attributes);
+    mvaddwstr(row, column, fittedText(text, width).c_str());
+    attrset(A_NORMAL);
+}
+
 ScreenLayout currentLayout(const std::vector<TreeRow>& rows) {
     return screenLayout(LINES, COLS, widestTreeRow(rows), terminalState.reportFocused);
 }
@@ -149,54 +148,5 @@ void drawScreen(const std::wstring& status) {
         drawReport(layout);
     }
     putText(layout.helpRow, 0, COLS, status.empty() ? keyHelp : status, A_REVERSE);
-    refresh();
-}
-
-namespace {
-
-std::vector<std::wstring> messageRows(const ShownMessage& message, int width) {
-    std::vector<std::wstring> rows;
-    std::size_t from = 0;
-    while (from <= message.text.size()) {
-        std::size_t end = message.text.find("\r\n", from);
-        if (end == std::string::npos) end = message.text.size();
-        const std::wstring line = displayText(message.text.substr(from, end - from), terminalState.encoding);
-        for (std::wstring& row : wrappedText(line, width, 0)) rows.push_back(std::move(row));
-        from = end + 2;
-    }
-    return rows;
-}
-
-}  // namespace
-
-void drawMessageBox(const ShownMessage& message) {
-    const std::wstring caption = displayText(message.caption, terminalState.encoding);
-    const std::wstring okButton = L"[ OK ]";
-    const int inner = std::max(1, std::min(COLS - 4, 76));
-    std::vector<std::wstring> rows = messageRows(message, inner);
-    int textWidth = std::max(displayWidth(caption) + 2, displayWidth(okButton));
-    for (const std::wstring& row : rows) textWidth = std::max(textWidth, displayWidth(row));
-    const int width = std::min(COLS, textWidth + 4);
-    // Border, text, an empty row, the button, border.
-    const int height = std::min(LINES, static_cast<int>(rows.size()) + 4);
-    const int top = (LINES - height) / 2;
-    const int left = (COLS - width) / 2;
-    const bool unicode = terminalState.unicodeLines;
-    const std::wstring horizontal(static_cast<std::size_t>(std::max(0, width - 2)), unicode ? L'\u2500' : L'-');
-    const std::wstring side = unicode ? L"\u2502" : L"|";
-
-    std::vector<std::wstring> lines;  // the box's rows from top to bottom
-    lines.push_back((unicode ? L"\u250C" : L"+") + horizontal + (unicode ? L"\u2510" : L"+"));
-    for (const std::wstring& row : rows) lines.push_back(side + L" " + fittedText(row, width - 4) + L" " + side);
-    lines.push_back(side + fittedText(std::wstring(), width - 2) + side);
-    const int okLeft = (width - 2 - displayWidth(okButton)) / 2;
-    lines.push_back(side + fittedText(std::wstring(static_cast<std::size_t>(std::max(0, okLeft)), L' ') + okButton,
-                                      width - 2) + side);
-    lines.push_back((unicode ? L"\u2514" : L"+") + horizontal + (unicode ? L"\u2518" : L"+"));
-    for (int i = 0; i < height; ++i) putText(top + i, left, width, lines[static_cast<std::size_t>(i)]);
-    putText(top, left + 2, std::min(width - 4, displayWidth(caption) + 2), L" " + caption + L" ", A_BOLD);
-    if (height == static_cast<int>(lines.size()))
-        putText(top + height - 2, left + 1 + std::max(0, okLeft), std::min(width - 2, displayWidth(okButton)),
-                okButton, A_REVERSE);
     refresh();
 }

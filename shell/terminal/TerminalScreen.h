@@ -1,11 +1,9 @@
-// Drawing the screen with ncursesw: title, tree, report, key help, and the
-// message box over them.
+// Drawing the screen with ncursesw: title, tree, report and key help.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/common/MessageLog.h"
 #include "shell/terminal/ScreenLayout.h"
 #include "shell/terminal/TreeRows.h"
 
@@ -22,5 +20,6 @@ std::vector<std::wstring> selectedReportRows(const ScreenLayout& layout);
 // empty, stands in place of the key help.
 void drawScreen(const std::wstring& status = std::wstring());
 
-// The box, centred over whatever the screen shows.
-void drawMessageBox(const ShownMessage& message);
+// Writes text cut or padded to exactly width columns at (row, column), with
+// curses attributes (0: plain). A row of -1 or a width of 0 writes nothing.
+void putText(int row, int column, int width, const std::wstring& text, unsigned attributes = 0);

@@ -12,6 +12,7 @@
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
 #include "shell/ScanCommands.h"
+#include "shell/terminal/MessageBoxView.h"
 #include "shell/terminal/TerminalScreen.h"
 #include "shell/terminal/TerminalState.h"
 #include "shell/terminal/TreeRows.h"
