@@ -76,6 +76,26 @@ TEST_F(MainDialogTest, FirstScanSelectsTheRootWhileHidden) {
     EXPECT_TRUE(images == 0 || images == 2) << images;
 }
 
+TEST_F(MainDialogTest, TemplateGivesTitleStylesAndTheBoldFontToBothControls) {
+    wchar_t title[100] = {};
+    GetWindowTextW(dialog, title, 100);
+    EXPECT_STREQ(title, L"Vorlank  -  Press ENTER to refresh screen");
+
+    const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
+    for (const LONG_PTR wanted : {WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX})
+        EXPECT_EQ(style & wanted, wanted);
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_VISIBLE), 0);
+
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    LOGFONTW asked{};
+    ASSERT_TRUE(GetObjectW(font, sizeof asked, &asked));
+    EXPECT_STREQ(asked.lfFaceName, L"MS Sans Serif");
+    EXPECT_EQ(asked.lfWeight, 700);
+    EXPECT_EQ(asked.lfItalic, 0);
+    for (const int id : {treeViewId, reportDisplayId})
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, id), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font)) << id;
+}
+
 // A simulated machine behind the real tree view: several levels to select
 // and refresh.
 TEST_F(MainDialogTest, RefreshRebuildsTheSameTreeAndSelectionShowsExactlyThatReport) {
