@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/common/Utf8.h"
+
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F; the five undefined positions map
@@ -21,6 +23,10 @@ char windows1252Byte(std::uint32_t codePoint) {
 }
 
 }  // namespace
+
+std::uint32_t windows1252CodePoint(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9F ? highControlRow[byte - 0x80] : byte;
+}
 
 std::string utf16ToWindows1252(const unsigned char* utf16le, std::size_t unitCount) {
     std::string text;
@@ -45,18 +51,10 @@ std::string utf16ToWindows1252(const unsigned char* utf16le, std::size_t unitCou
 std::string utf8ToWindows1252(const std::string& utf8) {
     std::string text;
     for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
-            text += '?';
-            ++i;
-            continue;
-        }
-        std::uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k)
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-        text += windows1252Byte(codePoint);
-        i += static_cast<std::size_t>(length);
+        std::uint32_t codePoint = 0;
+        const std::size_t length = decodeUtf8Sequence(utf8, i, &codePoint);
+        text += length == 0 ? '?' : windows1252Byte(codePoint);
+        i += length == 0 ? 1 : length;
     }
     return text;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 std::string utf16ToWindows1252(const unsigned char* utf16le, std::size_t unitCount);
@@ -11,3 +12,6 @@ std::string utf16ToWindows1252(const unsigned char* utf16le, std::size_t unitCou
 // The other way, for texts the simulated machine gives as Unicode (UTF-8 in
 // its JSON file): one byte per code point, "?" for what 1252 lacks.
 std::string utf8ToWindows1252(const std::string& utf8);
+
+// The code point a Windows-1252 byte stands for.
+std::uint32_t windows1252CodePoint(unsigned char byte);

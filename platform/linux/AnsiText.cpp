@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/common/Utf8.h"
+
 namespace {
 
 // One converter, reopened only when LC_CTYPE's character set changes.
@@ -59,24 +61,6 @@ void appendCodePoint(std::string& utf16le, std::uint32_t codePoint) {
     appendUnit(utf16le, 0xDC00 | (codePoint & 0x3FF));
 }
 
-// Length of the well-formed UTF-8 sequence at `at` and its code point; 0
-// when malformed (bad lead, bad continuation, overlong, surrogate, too big).
-std::size_t utf8Sequence(const std::string& utf8, std::size_t at, std::uint32_t* codePoint) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || at + length > utf8.size()) return 0;
-    std::uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(utf8[at + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    *codePoint = value;
-    return length;
-}
-
 }  // namespace
 
 std::string utf16ToLocaleText(const unsigned char* utf16le, std::size_t unitCount) {
@@ -108,7 +92,7 @@ std::string utf8ToUtf16le(const std::string& utf8) {
     std::string utf16le;
     for (std::size_t at = 0; at < utf8.size();) {
         std::uint32_t codePoint = 0;
-        const std::size_t length = utf8Sequence(utf8, at, &codePoint);
+        const std::size_t length = decodeUtf8Sequence(utf8, at, &codePoint);
         appendCodePoint(utf16le, length == 0 ? 0xFFFD : codePoint);
         at += length == 0 ? 1 : length;
     }
