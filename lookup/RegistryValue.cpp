@@ -18,13 +18,13 @@ std::string withoutTrailingNuls(std::string text) {
 
 std::string convertedValue(const std::string& data, std::uint32_t type) {
     switch (type) {
-    case REG_SZ:
-    case REG_EXPAND_SZ:
-    case REG_MULTI_SZ:
+    case regSz:
+    case regExpandSz:
+    case regMultiSz:
         return withoutTrailingNuls(data);
-    case REG_DWORD:
+    case regDword:
         return decimalText(static_cast<std::int64_t>(littleEndianNumber(data, 4)));
-    case REG_QWORD:
+    case regQword:
         return decimalText(static_cast<std::int64_t>(littleEndianNumber(data, 8)));
     default:
         return data;
@@ -37,7 +37,7 @@ std::int32_t readRegistryValue(RegistryKey rootKey, const std::string& subKeyPat
                                const std::string& valueName, std::string& valueText,
                                std::uint32_t& valueType) {
     valueText.clear();
-    valueType = REG_NONE;
+    valueType = regNone;
     RegistryKey key = 0;
     std::int32_t status = platform->registryOpenKey(rootKey, subKeyPath.c_str(), &key);
     if (status != 0) return status;

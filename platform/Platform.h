@@ -51,15 +51,17 @@ struct PlatformOps {
     /* --- Host controller and hub access --- */
 
     // CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, a zero-filled
-    // SECURITY_ATTRIBUTES, OPEN_EXISTING, 0, NULL). *lastError receives
-    // GetLastError() read straight after the call, on success too (a
-    // controller counts as present only when it is 0).
+    // SECURITY_ATTRIBUTES, OPEN_EXISTING, flags, NULL); flags are 0 or, where
+    // the table time-limits its requests, FILE_FLAG_OVERLAPPED. *lastError
+    // receives GetLastError() read straight after the call, on success too
+    // (a controller counts as present only when it is 0).
     DeviceHandle (*openDevice)(const char* path, std::uint32_t* lastError);
 
     // DeviceIoControl(device, code, record, size, record, size, ...): one
-    // buffer is both request and answer. Returns false on failure.
-    // *lastError receives GetLastError() read straight after the call.
-    // A request on invalidHandleValue fails with 6.
+    // buffer is both request and answer. Returns false on failure, with the
+    // system error in *lastError (121 for a request that found no answer in
+    // the table's time limit); 0 there on success. A request on
+    // invalidHandleValue fails with 6.
     bool (*ioControl)(DeviceHandle device, std::uint32_t code, void* record, std::uint32_t size,
                       std::uint32_t* lastError);
 

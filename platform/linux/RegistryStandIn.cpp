@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint32_t REG_SZ = 1;
+constexpr std::uint32_t regSz = 1;
 
 // Where Debian's pci.ids and hwdata packages put the list; below a copied
 // tree's root, so a copy names its controllers from its own list only.
@@ -125,8 +125,8 @@ std::int32_t linuxRegistryQueryValue(RegistryKey key, const char* valueName, std
     const OpenKey* entry = openKeyOf(key);
     if (entry == nullptr) return ERROR_INVALID_HANDLE;
     if (valueName == nullptr || !equalNoCase(valueName, entry->valueName)) return ERROR_FILE_NOT_FOUND;
-    const std::uint32_t needed = static_cast<std::uint32_t>(entry->valueText.size() + 1);  // REG_SZ keeps its NUL
-    if (type != nullptr) *type = REG_SZ;
+    const std::uint32_t needed = static_cast<std::uint32_t>(entry->valueText.size() + 1);  // regSz keeps its NUL
+    if (type != nullptr) *type = regSz;
     if (data == nullptr) {
         if (size != nullptr) *size = needed;
         return ERROR_SUCCESS;

@@ -27,19 +27,19 @@ TEST_F(RegistryValueTest, ConvertsEachTypeAsItsRowSays) {
         std::string text;
     };
     const Case cases[] = {
-        {REG_SZ, std::string("abc\0", 4), "abc"},
-        {REG_SZ, std::string("\0\0", 2), ""},
-        {REG_SZ, "", ""},
-        {REG_EXPAND_SZ, std::string("%SystemRoot%\\x\0", 15), "%SystemRoot%\\x"},
-        {REG_MULTI_SZ, std::string("a\0b\0\0", 5), std::string("a\0b", 3)},
-        {REG_DWORD, std::string("\x01\0\0\0", 4), "1"},
-        {REG_DWORD, "\xFF\xFF\xFF\xFF", "4294967295"},
-        {REG_DWORD, "\x01\x01", "257"},                       // short data: high bytes 0
-        {REG_DWORD, std::string("\x02\0\0\0\xFF", 5), "2"},   // bytes past four ignored
-        {REG_QWORD, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "-1"},
-        {REG_QWORD, std::string("\x15\x81\xE9\x7D\xF4\x10\x22\x11", 8), "1.23456789012346E+18"},
-        {REG_BINARY, std::string("\0\x01\0", 3), std::string("\0\x01\0", 3)},
-        {REG_NONE, std::string("x\0", 2), std::string("x\0", 2)},
+        {regSz, std::string("abc\0", 4), "abc"},
+        {regSz, std::string("\0\0", 2), ""},
+        {regSz, "", ""},
+        {regExpandSz, std::string("%SystemRoot%\\x\0", 15), "%SystemRoot%\\x"},
+        {regMultiSz, std::string("a\0b\0\0", 5), std::string("a\0b", 3)},
+        {regDword, std::string("\x01\0\0\0", 4), "1"},
+        {regDword, "\xFF\xFF\xFF\xFF", "4294967295"},
+        {regDword, "\x01\x01", "257"},                       // short data: high bytes 0
+        {regDword, std::string("\x02\0\0\0\xFF", 5), "2"},   // bytes past four ignored
+        {regQword, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "-1"},
+        {regQword, std::string("\x15\x81\xE9\x7D\xF4\x10\x22\x11", 8), "1.23456789012346E+18"},
+        {regBinary, std::string("\0\x01\0", 3), std::string("\0\x01\0", 3)},
+        {regNone, std::string("x\0", 2), std::string("x\0", 2)},
         {5, std::string("\0\0\0\x01", 4), std::string("\0\0\0\x01", 4)},  // big-endian DWORD: raw
     };
     for (const Case& c : cases) {
@@ -58,23 +58,23 @@ TEST_F(RegistryValueTest, MissingKeyReturnsTheOpenStatusAndMakesNoOtherCall) {
 }
 
 TEST_F(RegistryValueTest, MissingValueOrFailedSizeQueryClosesTheKey) {
-    store("Other", REG_SZ, std::string("x\0", 2));
+    store("Other", regSz, std::string("x\0", 2));
     EXPECT_EQ(read("DriverDesc"), 2);
     EXPECT_EQ(text, "");
     EXPECT_EQ(type, 0u);
     EXPECT_EQ(fakeWorld.registryCalls.back(), "close");
 
-    fakeWorld.registry[std::string("HKLM\\") + keyPath]["Big"] = FakeRegistryValue{REG_SZ, "x", 5, 0};
+    fakeWorld.registry[std::string("HKLM\\") + keyPath]["Big"] = FakeRegistryValue{regSz, "x", 5, 0};
     EXPECT_EQ(read("Big"), 5);
     EXPECT_EQ(fakeWorld.registryCalls.back(), "close");
 }
 
 TEST_F(RegistryValueTest, FailedSecondQueryStillConvertsTheZeroFilledBuffer) {
     fakeWorld.registry[std::string("HKLM\\") + keyPath]["Grew"] =
-        FakeRegistryValue{REG_DWORD, std::string("\x07\0\0\0", 4), 0, 234};
+        FakeRegistryValue{regDword, std::string("\x07\0\0\0", 4), 0, 234};
     EXPECT_EQ(read("Grew"), 234);
     EXPECT_EQ(text, "0");
-    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(type, regDword);
     EXPECT_EQ(fakeWorld.registryCalls,
               (std::vector<std::string>{std::string("open ") + keyPath, "size Grew", "query Grew", "close"}));
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <thread>
 
-// Before windows.h: its REG_* macros would clobber the header's own constants.
 #include "lookup/RegistryValue.h"
 #include "lookup/SystemErrorText.h"
 #include "platform/win32/Win32Platform.h"
