@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -22,34 +23,34 @@ enum class FieldValue : std::uint8_t {
 };
 
 struct FieldLine {
-    const char* label;
+    std::string_view label;
     FieldValue value;
     std::uint8_t offset;  // the field's first byte
     std::uint8_t width;   // the field's bytes, little-endian: 1, 2 or 4
     std::int8_t digits;   // of hexText; 0 for as many as the value needs
-    const char* text;     // fixedText only
+    std::string_view text;  // fixedText only
     std::string (*describe)(std::uint32_t field);  // described only
 };
 
-constexpr FieldLine hexLine(const char* label, std::uint8_t offset, std::uint8_t width, std::int8_t digits) {
-    return {label, FieldValue::hex, offset, width, digits, nullptr, nullptr};
+constexpr FieldLine hexLine(std::string_view label, std::uint8_t offset, std::uint8_t width, std::int8_t digits) {
+    return {label, FieldValue::hex, offset, width, digits, {}, nullptr};
 }
-constexpr FieldLine fixedTextLine(const char* label, const char* text) {
+constexpr FieldLine fixedTextLine(std::string_view label, std::string_view text) {
     return {label, FieldValue::fixedText, 0, 0, 0, text, nullptr};
 }
-constexpr FieldLine blankLine() { return {"", FieldValue::blank, 0, 0, 0, nullptr, nullptr}; }
-constexpr FieldLine describedLine(const char* label, std::uint8_t offset, std::uint8_t width,
+constexpr FieldLine blankLine() { return {"", FieldValue::blank, 0, 0, 0, {}, nullptr}; }
+constexpr FieldLine describedLine(std::string_view label, std::uint8_t offset, std::uint8_t width,
                                   std::string (*describe)(std::uint32_t)) {
-    return {label, FieldValue::described, offset, width, 0, nullptr, describe};
+    return {label, FieldValue::described, offset, width, 0, {}, describe};
 }
-constexpr FieldLine deviceStringLine(const char* label, std::uint8_t indexOffset) {
-    return {label, FieldValue::deviceString, indexOffset, 1, 0, nullptr, nullptr};
+constexpr FieldLine deviceStringLine(std::string_view label, std::uint8_t indexOffset) {
+    return {label, FieldValue::deviceString, indexOffset, 1, 0, {}, nullptr};
 }
-constexpr FieldLine stringWhenIndexedLine(const char* label, std::uint8_t indexOffset) {
-    return {label, FieldValue::stringWhenIndexed, indexOffset, 1, 0, nullptr, nullptr};
+constexpr FieldLine stringWhenIndexedLine(std::string_view label, std::uint8_t indexOffset) {
+    return {label, FieldValue::stringWhenIndexed, indexOffset, 1, 0, {}, nullptr};
 }
-constexpr FieldLine rawBytesLine(const char* label) {
-    return {label, FieldValue::rawBytes, 0, 0, 0, nullptr, nullptr};
+constexpr FieldLine rawBytesLine(std::string_view label) {
+    return {label, FieldValue::rawBytes, 0, 0, 0, {}, nullptr};
 }
 
 // What a table is written against. Only bytes[0 .. size) are ever read; a
