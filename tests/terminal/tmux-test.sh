@@ -4,8 +4,8 @@
 set -euo pipefail
 
 testCase=$1
-vorlank=$2
-machines=$3
+vorlank=$(realpath "$2")
+machines=$(realpath "$3")
 
 work=$(mktemp -d)
 socket=$work/tmux
@@ -30,46 +30,37 @@ screen() { tmux -S "$socket" capture-pane -p; }
 # start COLUMNS ROWS MACHINE [LANG [TERM]]: the program in a fresh server. The
 # shell around it records the terminal settings before and after, and the
 # exit status, and stays so that the screen can be read after the end.
+# ESCDELAY makes ncurses wait 5 s after an ESC unless the program sets its own.
 start() {
     local columns=$1 rows=$2 machine=$3 lang=${4:-C.UTF-8} term=${5:-tmux-256color}
     tmux -S "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$work" \
-        "stty -g >'$work/stty-before'; env TERM=$term LANG=$lang LC_ALL= '$vorlank' --machine '$machines/$machine';
+        "stty -g >'$work/stty-before'; env TERM=$term LANG=$lang LC_ALL= ESCDELAY=5000 '$vorlank' --machine '$machines/$machine';
          echo \"exit status \$?\"; stty -g >'$work/stty-after'; sleep 600"
 }
 
 keys() { tmux -S "$socket" send-keys "$@"; }
 
-# Polls the screen until it shows text (fixed string), for up to 10 seconds.
-waitFor() {
+shows() { screen | grep -qF -- "$1"; }
+hides() { ! shows "$1"; }
+lineIs() { [ "$(screen | sed -n "${1}p")" = "$2" ]; }
+
+# Runs a check until it holds, for up to 10 seconds: the screen is polled,
+# never waited for blindly.
+eventually() {
     local i
     for ((i = 0; i < 200; i++)); do
-        screen | grep -qF -- "$1" && return 0
+        "$@" && return 0
         sleep 0.05
     done
-    fail "the screen never showed: $1"
+    return 1
 }
 
-waitGone() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.05
-    done
-    fail "the screen kept showing: $1"
-}
-
-waitForLine() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        [ "$(screen | sed -n "${1}p")" = "$2" ] && return 0
-        sleep 0.05
-    done
-    fail "line $1 never showed: $2"
-}
-
-expectShown() { screen | grep -qF -- "$1" || fail "not on the screen: $1"; }
-expectNotShown() { ! screen | grep -qF -- "$1" || fail "on the screen: $1"; }
-expectLine() { [ "$(screen | sed -n "${1}p")" = "$2" ] || fail "line $1 is not: $2"; }
+waitFor() { eventually shows "$1" || fail "the screen never showed: $1"; }
+waitGone() { eventually hides "$1" || fail "the screen kept showing: $1"; }
+waitForLine() { eventually lineIs "$1" "$2" || fail "line $1 never showed: $2"; }
+expectShown() { shows "$1" || fail "not on the screen: $1"; }
+expectNotShown() { hides "$1" || fail "on the screen: $1"; }
+expectLine() { lineIs "$1" "$2" || fail "line $1 is not: $2"; }
 
 # click COLUMN ROW (from 0): a left button press and release as an xterm
 # reports them, for terminals with mouse reporting.
@@ -183,11 +174,9 @@ end-keys)
         keys "$key"
         waitFor "exit status 0"
         elapsed=$(( ($(date +%s%N) - began) / 1000000 ))
-        # ncurses would wait a whole second for more of an escape sequence.
-        [ "$elapsed" -lt 700 ] || fail "$key took $elapsed ms to end"
+        [ "$elapsed" -lt 2500 ] || fail "$key took $elapsed ms to end"
         expectNotShown "Vorlank  -  Press ENTER"
-        waitFor "exit status 0"
-        for i in $(seq 50); do [ -s "$work/stty-after" ] && break; sleep 0.05; done
+        eventually test -s "$work/stty-after" || fail "the shell did not record the settings after $key"
         cmp -s "$work/stty-before" "$work/stty-after" || fail "terminal settings not restored after $key"
         rm -f "$work/stty-after"
     done
