@@ -1,0 +1,2 @@
+def checkResults(results):
+    return []

@@ -1,0 +1,105 @@
+"""The emulated machine: its USB topology, one boot, and the results.
+
+The guest writes its results as a tar archive onto a second raw disk; /init
+ends with poweroff, and -no-reboot with panic=-1 makes QEMU exit on a
+kernel panic as well, so every run ends by itself.
+"""
+
+import pathlib
+import subprocess
+import tarfile
+
+from guest_tools import TestFailure, TestSkipped
+
+QEMU = "qemu-system-x86_64"
+BOOT_TIMEOUT_SECONDS = 240
+
+# An xHCI controller (two buses, USB 2 and USB 3) with a keyboard, a mouse,
+# a storage device and a hub with a tablet on its port 3; an EHCI controller
+# with three UHCI companions and one full-speed device, which the kernel
+# hands from the EHCI bus to the companion for port 3.
+def topology(workDir: pathlib.Path):
+    return [
+        "-device", "qemu-xhci,id=xhci",
+        "-device", "usb-kbd,bus=xhci.0,port=1",
+        "-device", "usb-mouse,bus=xhci.0,port=2",
+        "-drive", f"if=none,id=stick,format=raw,file={workDir / 'stick.img'}",
+        "-device", "usb-storage,bus=xhci.0,port=3,drive=stick",
+        "-device", "usb-hub,bus=xhci.0,port=4",
+        "-device", "usb-tablet,bus=xhci.0,port=4.3",
+        "-device", "ich9-usb-ehci1,id=ehci,addr=1d.7,multifunction=on",
+        "-device", "ich9-usb-uhci1,masterbus=ehci.0,firstport=0,addr=1d.0,multifunction=on",
+        "-device", "ich9-usb-uhci2,masterbus=ehci.0,firstport=2,addr=1d.1",
+        "-device", "ich9-usb-uhci3,masterbus=ehci.0,firstport=4,addr=1d.2",
+        "-chardev", f"file,id=serialline,path={workDir / 'usb-serial.out'}",
+        "-device", "usb-serial,bus=ehci.0,port=3,chardev=serialline",
+    ]
+
+# Root hubs included: 2 xHCI buses + 5 devices, 1 EHCI + 3 UHCI buses + 1.
+TOPOLOGY_DEVICES = 12
+
+
+def checkQemuRuns():
+    """Skips the test where QEMU cannot start a machine at all."""
+    try:
+        answer = subprocess.run([QEMU, "-machine", "q35,accel=tcg", "-nodefaults", "-display", "none",
+                                 "-S", "-monitor", "stdio"],
+                                input=b"quit\n", capture_output=True, timeout=60)
+    except FileNotFoundError:
+        raise TestSkipped(f"{QEMU} is not installed (Debian package qemu-system-x86)")
+    except subprocess.TimeoutExpired:
+        raise TestSkipped(f"{QEMU} does not answer its monitor")
+    if answer.returncode != 0:
+        raise TestSkipped(f"{QEMU} cannot start a machine here: "
+                          + answer.stderr.decode(errors="replace").strip())
+
+
+def makeDisk(path: pathlib.Path, megabytes: int):
+    with path.open("wb") as disk:
+        disk.truncate(megabytes * 1024 * 1024)
+
+
+def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path) -> pathlib.Path:
+    """Runs the guest once; returns the folder holding what it wrote."""
+    outDisk = workDir / "out.img"
+    makeDisk(outDisk, 32)
+    makeDisk(workDir / "stick.img", 4)
+    serialLog = workDir / "serial.log"
+    command = [QEMU, "-machine", "q35,accel=tcg", "-cpu", "max", "-m", "1024", "-smp", "2",
+               "-nodefaults", "-nic", "none", "-display", "none", "-no-reboot",
+               "-serial", f"file:{serialLog}",
+               "-kernel", str(kernel.image), "-initrd", str(initramfs),
+               "-append", f"console=ttyS0,115200 panic=-1 rdinit=/init vorlank.devices={TOPOLOGY_DEVICES}",
+               "-drive", f"file={outDisk},format=raw,if=virtio"] + topology(workDir)
+    (workDir / "qemu-command.txt").write_text(" ".join(command) + "\n")
+    try:
+        answer = subprocess.run(command, capture_output=True, timeout=BOOT_TIMEOUT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise TestFailure(f"the guest did not power off within {BOOT_TIMEOUT_SECONDS} s; "
+                          f"its console: {serialTail(serialLog)}")
+    if answer.returncode != 0:
+        raise TestFailure(f"{QEMU} failed with status {answer.returncode}: "
+                          + answer.stderr.decode(errors="replace").strip())
+    return unpackResults(outDisk, workDir / "results", serialLog)
+
+
+def serialTail(serialLog: pathlib.Path, lines: int = 30) -> str:
+    if not serialLog.exists():
+        return "(no console output)"
+    return "\n" + "\n".join(serialLog.read_text(errors="replace").splitlines()[-lines:])
+
+
+def unpackResults(outDisk: pathlib.Path, resultsDir: pathlib.Path, serialLog: pathlib.Path) -> pathlib.Path:
+    if resultsDir.exists():
+        for old in resultsDir.iterdir():
+            old.unlink()
+    resultsDir.mkdir(exist_ok=True)
+    try:
+        with tarfile.open(outDisk) as archive:
+            for member in archive.getmembers():
+                if member.isfile() and "/" not in member.name.removeprefix("./"):
+                    with archive.extractfile(member) as source:
+                        (resultsDir / pathlib.Path(member.name).name).write_bytes(source.read())
+    except tarfile.TarError:
+        raise TestFailure(f"the guest wrote no results; its console: {serialTail(serialLog)}")
+    return resultsDir

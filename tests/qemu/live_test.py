@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Live test of the Linux port on a real kernel's USB stack in a QEMU guest.
+
+Boots Debian's kernel with an initramfs of our own and an emulated USB
+topology, runs vorlank-dump --json in the guest as root and as an ordinary
+user and the terminal UI once as root, and checks the dumps against what
+the guest's own sysfs and root's control requests said.
+
+Exit status: 0 passed, 1 failed, 77 skipped (QEMU cannot run here at all).
+With --results DIR only the check runs, on results brought out earlier.
+"""
+
+import argparse
+import fcntl
+import pathlib
+import sys
+import time
+
+from guest_tools import TestFailure, TestSkipped
+import dump_check
+import guest_image
+import guest_kernel
+import guest_machine
+
+SKIPPED = 77
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--dump", type=pathlib.Path, help="vorlank-dump to run in the guest")
+    parser.add_argument("--terminal", type=pathlib.Path, help="vorlank (the terminal UI)")
+    parser.add_argument("--probe", type=pathlib.Path, help="usb-probe, the reference control requests")
+    parser.add_argument("--tmux", type=pathlib.Path, default=pathlib.Path("/usr/bin/tmux"))
+    parser.add_argument("--cache", type=pathlib.Path, help="folder for the kernel and the base image")
+    parser.add_argument("--work", type=pathlib.Path, help="folder for this run")
+    parser.add_argument("--results", type=pathlib.Path, help="only check these results")
+    return parser.parse_args()
+
+
+def bootAndCollect(options) -> pathlib.Path:
+    guest_machine.checkQemuRuns()
+    options.cache.mkdir(parents=True, exist_ok=True)
+    options.work.mkdir(parents=True, exist_ok=True)
+    # Two build trees may run the test at once; one fills the cache.
+    with (options.cache / "lock").open("w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        kernel = guest_kernel.prepareKernel(options.cache)
+        guest_image.buildBase(kernel, options.cache)
+    programs = {"vorlank-dump": options.dump, "vorlank": options.terminal,
+                "usb-probe": options.probe, "tmux": options.tmux}
+    initramfs = guest_image.buildInitramfs(kernel, programs, options.cache, options.work)
+    started = time.monotonic()
+    results = guest_machine.boot(kernel, initramfs, options.work)
+    print(f"guest ran {time.monotonic() - started:.0f} s ({kernel.release}); results in {results}")
+    return results
+
+
+def main() -> int:
+    options = arguments()
+    try:
+        results = options.results or bootAndCollect(options)
+        problems = dump_check.checkResults(results)
+    except TestSkipped as skipped:
+        print(f"SKIPPED: {skipped}")
+        return SKIPPED
+    except TestFailure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    for problem in problems:
+        print(f"FAILED: {problem}")
+    if problems:
+        print(f"{len(problems)} problem(s); the guest's results are in {results}")
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
