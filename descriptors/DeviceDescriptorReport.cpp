@@ -58,8 +58,7 @@ std::string deviceItemName(const std::string& manufacturer, const std::string& p
 
 void reportDeviceDescriptor(DeviceHandle hubHandle, std::uint32_t connectionIndex,
                             const USB_DEVICE_DESCRIPTOR& deviceDescriptor) {
-    const FieldSource source{reinterpret_cast<const std::uint8_t*>(&deviceDescriptor), sizeof deviceDescriptor,
-                             hubHandle, connectionIndex};
+    const FieldSource source = recordFields(deviceDescriptor, hubHandle, connectionIndex);
     writeFieldLines(deviceClassLines, source);
 
     const UsbIdNames ids = lookupUsbIds(hexText(fieldValue(source, idVendorOffset, 2), 4),

@@ -63,6 +63,12 @@ struct FieldSource {
     std::uint32_t connectionIndex;
 };
 
+// A whole driver record or descriptor as the source of a table.
+template <typename Record>
+FieldSource recordFields(const Record& record, DeviceHandle hubHandle = 0, std::uint32_t connectionIndex = 0) {
+    return FieldSource{reinterpret_cast<const std::uint8_t*>(&record), sizeof record, hubHandle, connectionIndex};
+}
+
 // The little-endian value of width bytes at offset.
 std::uint32_t fieldValue(const FieldSource& source, std::size_t offset, std::size_t width);
 

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int hostControllerCount = 10;  // \\.\HCD0 to \\.\HCD9
 
-// The driver key and root hub names share one layout, so one record serves
-// both requests in turn, as the drivers expect.
+// The driver key and root hub name records share one layout: one record
+// serves both requests in turn, the second sent over the first one's reply.
 static_assert(sizeof(USB_HCD_DRIVERKEY_NAME) == sizeof(USB_ROOT_HUB_NAME));
 
 std::string controllerDescription(const std::string& driverKeyName) {
@@ -76,11 +76,11 @@ void scanHostController(DeviceHandle controllerHandle) {
     portParentItem = controllerItem;
     platform->treeExpand(nodeItem(0));
 
-    // The same record again: it still holds the driver key reply.
     if (!sendHostRequest(controllerHandle, IOCTL_USB_GET_ROOT_HUB_NAME, names, &lastError)) {
         appendErrorLine(lastError);
         return;
     }
+    // The reply's name lies where the driver key name did.
     const std::string rootHubPath = "\\\\.\\" + driverNameText(names.DriverKeyName, usbNameBytes);
     appendReportLine("Root hub name", rootHubPath);
 

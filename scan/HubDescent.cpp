@@ -32,7 +32,7 @@ std::string hashField(const std::string& name, int number) {
 
 // A name USB#VID_vvvv&PID_pppp#instance#{GUID} has its enumeration key at
 // ...\USB\VID_vvvv&PID_pppp\instance, always read from ControlSet001.
-std::string hubDescription(const std::string& hubName) {
+std::string readHubDescription(const std::string& hubName) {
     const std::string keyPath =
         "SYSTEM\\ControlSet001\\Enum\\USB\\" + hashField(hubName, 2) + "\\" + hashField(hubName, 3);
     std::string deviceDesc;
@@ -43,10 +43,10 @@ std::string hubDescription(const std::string& hubName) {
     return separator == std::string::npos ? deviceDesc : deviceDesc.substr(separator + 1);
 }
 
-void createHubNode(const std::string& description) {
+void createHubNode(const std::string& hubDescription) {
     portItem = nodeItem(currentNode);
     ++currentNode;
-    nodeItem(currentNode) = insertTreeItem(portItem, "HUB - " + description, 1, 0, currentNode);
+    nodeItem(currentNode) = insertTreeItem(portItem, "HUB - " + hubDescription, 1, 0, currentNode);
     platform->treeExpand(portItem);
 }
 
@@ -80,15 +80,15 @@ void descendIntoHub(DeviceHandle hubHandle, std::uint32_t connectionIndex,
     }
     const std::size_t nameBytes = std::min<std::size_t>(connectionName.ActualLength, usbNameBytes);
     const std::string hubName = driverNameText(connectionName.NodeName, nameBytes);
-    const std::string description = hubDescription(hubName);
+    const std::string hubDescription = readHubDescription(hubName);
     const std::string hubPath = ("\\\\.\\" + hubName).substr(0, hubPathMaxChars);
 
-    createHubNode(description);
+    createHubNode(hubDescription);
     const TreeItem savedPortParentItem = portParentItem;
     portParentItem = nodeItem(currentNode);
 
     appendReportLine("HUB name", hubPath);
-    appendReportLine("HUB desc", description);
+    appendReportLine("HUB desc", hubDescription);
     // An external hub's open is not tested: a failed one makes the next request fail.
     std::uint32_t openError = 0;
     const DeviceHandle externalHub = openHostDevice(hubPath, &openError);

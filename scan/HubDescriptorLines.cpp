@@ -19,6 +19,5 @@ constexpr std::array hubDescriptorLines{
 }  // namespace
 
 void reportHubDescriptor(const USB_NODE_INFORMATION& nodeInformation) {
-    writeFieldLines(hubDescriptorLines,
-                    FieldSource{reinterpret_cast<const std::uint8_t*>(&nodeInformation), sizeof nodeInformation, 0, 0});
+    writeFieldLines(hubDescriptorLines, recordFields(nodeInformation));
 }

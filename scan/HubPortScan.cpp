@@ -64,10 +64,6 @@ constexpr std::array pipeLines{
     hexLine("Schedule", offsetof(USB_PIPE_INFO, ScheduleOffset), 4, 4),
 };
 
-FieldSource recordSource(const void* record, std::size_t size) {
-    return FieldSource{static_cast<const std::uint8_t*>(record), size, 0, 0};
-}
-
 // The record holds 32 pipe entries; a driver that counts more open pipes
 // gets those 32 reported, never a read past the record.
 void reportPipes(const Connection& connection) {
@@ -75,7 +71,7 @@ void reportPipes(const Connection& connection) {
     const std::uint32_t pipeCount = std::min<std::uint32_t>(openPipes, usbMaxPipes);
     for (std::uint32_t n = 1; n <= pipeCount; ++n) {
         const USB_PIPE_INFO& pipe = connection.PipeList[n - 1];
-        writeFieldLines(pipeLines, recordSource(&pipe, sizeof pipe), "Pipe" + spacedDecimalText(n) + " : ");
+        writeFieldLines(pipeLines, recordFields(pipe), "Pipe" + spacedDecimalText(n) + " : ");
     }
 }
 
@@ -112,7 +108,7 @@ void scanHubPorts(DeviceHandle hubHandle, std::uint8_t portCount, std::int32_t h
             appendFailureLines("Error F, node connection information not returned.", lastError);
             continue;
         }
-        const FieldSource source = recordSource(&connection, sizeof connection);
+        const FieldSource source = recordFields(connection);
         writeFieldLines(connectionStatusLine, source);
         if (connection.ConnectionStatus != deviceConnected) continue;
         writeFieldLines(connectionLines, source);
