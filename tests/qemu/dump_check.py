@@ -1,2 +1,161 @@
-def checkResults(results):
-    return []
+#!/usr/bin/env python3
+"""Checks what the guest brought out: the root and user dumps against the
+dumps expected from the guest's own sysfs and control requests, and the
+screens of the terminal UI run.
+
+Usable on its own: dump_check.py RESULTS_DIR prints every problem found.
+"""
+
+import json
+import pathlib
+import sys
+
+import expected_dump
+import guest_facts
+from guest_tools import TestFailure
+
+MAX_PROBLEMS_PER_DUMP = 12
+MISSING_LIST_CAPTION = "Vorlank - Usb-Id file not found"
+ROOT_REPORT = b"Vorlank\r\n\r\nPress ENTER to refresh"
+TITLE = "Vorlank  -  Press ENTER to refresh screen"
+
+
+def programBytes(text: str) -> bytes:
+    """The dump carries each byte of the program as one character U+0000 to U+00FF."""
+    return text.encode("latin-1")
+
+
+def reportLines(report: bytes):
+    if not report.endswith(b"\r\n"):
+        return None
+    return report[:-2].split(b"\r\n")
+
+
+def compareReport(expected, report: bytes):
+    """The first difference between an expected node's lines and a report, or None."""
+    lines = reportLines(report)
+    if lines is None:
+        return f"the report does not end with CR LF: ...{report[-40:]!r}"
+    for number, want in enumerate(expected.lines):
+        if want is None:
+            return None      # the rest is the program's choice
+        got = lines[number] if number < len(lines) else None
+        if got is None:
+            return f"line {number + 1} is missing; expected {describe(want)}"
+        if isinstance(want, expected_dump.Pattern):
+            if not want.matches(got):
+                return f"line {number + 1}: expected {want.meaning}, got {got!r}"
+        elif got != want:
+            return f"line {number + 1}: expected {want!r}, got {got!r}"
+    if len(lines) > len(expected.lines):
+        return f"line {len(expected.lines) + 1} should not be there: {lines[len(expected.lines)]!r}"
+    return None
+
+
+def describe(want) -> str:
+    return want.meaning if isinstance(want, expected_dump.Pattern) else repr(want)
+
+
+def compareNode(number, want, got):
+    """Problems of one node: place in the tree, image, text, report."""
+    problems = []
+    if got.get("node") != number:
+        problems.append(f"has node number {got.get('node')}")
+    if got.get("parent") != want.parent:
+        problems.append(f"hangs below node {got.get('parent')}, expected {want.parent}")
+    if got.get("image") != want.image:
+        problems.append(f"has image {got.get('image')}, expected {want.image}")
+    text = programBytes(got.get("text", ""))
+    if text != want.text:
+        problems.append(f"is named {text!r}, expected {want.text!r}")
+    report = programBytes(got.get("report", ""))
+    if want.lines is None:
+        if report != ROOT_REPORT:
+            problems.append(f"has the report {report!r}")
+    else:
+        difference = compareReport(want, report)
+        if difference:
+            problems.append(difference)
+    return [f"node {number} ({want.where}) {problem}" for problem in problems]
+
+
+def checkDump(resultsDir: pathlib.Path, who: str, machine, privileged: bool):
+    status = readText(resultsDir / f"{who}.status")
+    if status != "0":
+        stderr = readText(resultsDir / f"{who}.stderr")
+        return [f"{who}: vorlank-dump --json ended with status {status}: {stderr}"]
+    try:
+        dump = json.loads((resultsDir / f"{who}.json").read_text(encoding="utf-8"))
+    except (OSError, ValueError) as error:
+        return [f"{who}: the dump is not JSON: {error}"]
+    expected = expected_dump.expectedNodes(machine, privileged)
+    nodes = dump.get("nodes", [])
+    problems = []
+    for number, want in enumerate(expected):
+        if number >= len(nodes):
+            problems.append(f"node {number} ({want.where}) is missing: the dump has {len(nodes)} nodes")
+            break
+        problems += compareNode(number, want, nodes[number])
+    if len(nodes) > len(expected):
+        problems.append(f"{len(nodes) - len(expected)} nodes too many, the first: {nodes[len(expected)]}")
+    if dump.get("selected") != 0:
+        problems.append(f"node {dump.get('selected')} is selected, not the root")
+    captions = [message.get("caption") for message in dump.get("messages", [])]
+    if captions != [MISSING_LIST_CAPTION]:
+        problems.append(f"message boxes {captions}, expected the missing ID list once")
+    if len(problems) > MAX_PROBLEMS_PER_DUMP:
+        problems = problems[:MAX_PROBLEMS_PER_DUMP] + [f"and {len(problems) - MAX_PROBLEMS_PER_DUMP} more"]
+    return [f"{who} dump: {problem}" for problem in problems]
+
+
+def checkTerminal(resultsDir: pathlib.Path, machine):
+    """The screens along the key sequence of guest/terminal-run."""
+    firstDevice = expected_dump.expectedNodes(machine, True)[3]
+    vendor = next(line for line in firstDevice.lines if isinstance(line, bytes) and line.startswith(b"id Vendor"))
+    screens = [("box", ["Usb-Id file not found"], []),
+               ("start", [TITLE, "Computer"], ["Usb-Id file not found"]),
+               ("device", ["id Vendor", vendor.split(b"\t")[1].decode()], []),
+               ("refreshed", [TITLE, "Press ENTER to refresh"], ["id Vendor"])]
+    problems = []
+    for name, present, absent in screens:
+        screen = readText(resultsDir / f"screen-{name}.txt")
+        for text in present:
+            if text not in screen:
+                problems.append(f"terminal UI: the {name} screen does not show {text!r}")
+        for text in absent:
+            if text in screen:
+                problems.append(f"terminal UI: the {name} screen still shows {text!r}")
+    status = readText(resultsDir / "terminal.status")
+    if status != "0":
+        problems.append(f"terminal UI: ESC ended it with status {status or '(none: it did not end)'}")
+    return problems
+
+
+def readText(path: pathlib.Path) -> str:
+    try:
+        return path.read_text(encoding="utf-8", errors="replace").strip()
+    except OSError:
+        return ""
+
+
+def checkResults(resultsDir: pathlib.Path):
+    """Every problem found in one run's results; empty when all is right."""
+    try:
+        machine = guest_facts.readMachine(resultsDir)
+    except (OSError, KeyError, ValueError) as error:
+        raise TestFailure(f"the guest's sysfs record or probe cannot be read: {error!r}")
+    expectedCount = int(readText(resultsDir / "cmdline.txt").split("vorlank.devices=")[1].split()[0])
+    if len(machine.devices) != expectedCount:
+        raise TestFailure(f"the guest shows {len(machine.devices)} USB devices, the topology has "
+                          f"{expectedCount}: {sorted(machine.devices)}")
+    try:
+        return (checkDump(resultsDir, "root", machine, True) + checkDump(resultsDir, "user", machine, False)
+                + checkTerminal(resultsDir, machine))
+    except KeyError as error:
+        raise TestFailure(f"the guest's facts are incomplete: {error}")
+
+
+if __name__ == "__main__":
+    found = checkResults(pathlib.Path(sys.argv[1]))
+    print("\n".join(found) or "no problems")
+    sys.exit(1 if found else 0)
