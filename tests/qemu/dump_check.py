@@ -79,7 +79,7 @@ def compareNode(number, want, got):
     return [f"node {number} ({want.where}) {problem}" for problem in problems]
 
 
-def checkDump(resultsDir: pathlib.Path, who: str, machine, privileged: bool):
+def checkDump(resultsDir: pathlib.Path, who: str, machine, privileged: bool, fault=None):
     status = readText(resultsDir / f"{who}.status")
     if status != "0":
         stderr = readText(resultsDir / f"{who}.stderr")
@@ -88,6 +88,8 @@ def checkDump(resultsDir: pathlib.Path, who: str, machine, privileged: bool):
         dump = json.loads((resultsDir / f"{who}.json").read_text(encoding="utf-8"))
     except (OSError, ValueError) as error:
         return [f"{who}: the dump is not JSON: {error}"]
+    if fault:
+        fault(who, dump)
     expected = expected_dump.expectedNodes(machine, privileged)
     nodes = dump.get("nodes", [])
     problems = []
@@ -138,8 +140,9 @@ def readText(path: pathlib.Path) -> str:
         return ""
 
 
-def checkResults(resultsDir: pathlib.Path):
-    """Every problem found in one run's results; empty when all is right."""
+def checkResults(resultsDir: pathlib.Path, fault=None):
+    """Every problem found in one run's results; empty when all is right.
+    fault(who, dump) may break a dump before it is checked (dump_faults)."""
     try:
         machine = guest_facts.readMachine(resultsDir)
     except (OSError, KeyError, ValueError) as error:
@@ -149,8 +152,8 @@ def checkResults(resultsDir: pathlib.Path):
         raise TestFailure(f"the guest shows {len(machine.devices)} USB devices, the topology has "
                           f"{expectedCount}: {sorted(machine.devices)}")
     try:
-        return (checkDump(resultsDir, "root", machine, True) + checkDump(resultsDir, "user", machine, False)
-                + checkTerminal(resultsDir, machine))
+        return (checkDump(resultsDir, "root", machine, True, fault)
+                + checkDump(resultsDir, "user", machine, False, fault) + checkTerminal(resultsDir, machine))
     except KeyError as error:
         raise TestFailure(f"the guest's facts are incomplete: {error}")
 

@@ -8,16 +8,19 @@ the guest's own sysfs and root's control requests said.
 
 Exit status: 0 passed, 1 failed, 77 skipped (QEMU cannot run here at all).
 With --results DIR only the check runs, on results brought out earlier.
+VORLANK_QEMU_FAULT=NAME breaks a dump before the check (see dump_faults).
 """
 
 import argparse
 import fcntl
+import os
 import pathlib
 import sys
 import time
 
 from guest_tools import TestFailure, TestSkipped
 import dump_check
+import dump_faults
 import guest_image
 import guest_kernel
 import guest_machine
@@ -55,11 +58,23 @@ def bootAndCollect(options) -> pathlib.Path:
     return results
 
 
+def faultsLetThrough(results: pathlib.Path):
+    """A checker that passes a broken dump would pass a broken port too."""
+    missed = []
+    for name in dump_faults.FAULTS:
+        if not dump_check.checkResults(results, dump_faults.breaker(name)):
+            missed.append(f"the checker passed a dump broken by the fault {name!r}")
+    return missed
+
+
 def main() -> int:
     options = arguments()
     try:
         results = options.results or bootAndCollect(options)
-        problems = dump_check.checkResults(results)
+        fault = os.environ.get("VORLANK_QEMU_FAULT")
+        problems = dump_check.checkResults(results, dump_faults.breaker(fault) if fault else None)
+        if not problems and not fault:
+            problems = faultsLetThrough(results)
     except TestSkipped as skipped:
         print(f"SKIPPED: {skipped}")
         return SKIPPED
