@@ -51,7 +51,12 @@ void memoryTreeExpand(TreeItem item) {
     if (MemoryTreeItem* found = findMemoryTreeItem(item)) found->expanded = true;
 }
 
-void memoryTreeDeleteAll() { memoryTree = MemoryTree(); }
+// The item list keeps its room: a refresh inserts about as many items again.
+void memoryTreeDeleteAll() {
+    memoryTree.items.clear();
+    memoryTree.topLevel.clear();
+    memoryTree.selected = 0;
+}
 
 void memoryTreeSelect(TreeItem item) {
     if (item == 0 || findMemoryTreeItem(item) != nullptr) memoryTree.selected = item;
