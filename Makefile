@@ -29,8 +29,9 @@ build: deps build-linux build-windows
 test-linux: build-linux
 	ctest --preset linux-release -j $(JOBS)
 
+# The QEMU live test boots the Release programs in its guest; it runs once, in test-linux.
 test-sanitize: build-sanitize
-	ctest --preset linux-sanitize -j $(JOBS)
+	ctest --preset linux-sanitize -j $(JOBS) -LE qemu
 
 test-windows: build-windows
 	scripts/wine-tests ctest --preset windows -j $(JOBS)

@@ -9,7 +9,7 @@ packages=(
     nlohmann-json3-dev libicu-dev libncurses-dev tmux
     usb.ids pci.ids
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
-    qemu-system-x86 busybox-static cpio
+    qemu-system-x86 busybox-static cpio python3
 )
 if [ "${1:-}" = "--runtime" ]; then
     # What `make run` needs: the Linux build and the ID lists.
