@@ -17,12 +17,14 @@ BOOT_TIMEOUT_SECONDS = 240
 # An xHCI controller (two buses, USB 2 and USB 3) with a keyboard, a mouse,
 # a storage device and a hub with a tablet on its port 3; an EHCI controller
 # with three UHCI companions and one full-speed device, which the kernel
-# hands from the EHCI bus to the companion for port 3.
+# hands from the EHCI bus to the companion for port 3. The mouse's serial
+# number has letters beyond ASCII (QEMU sends each UTF-8 byte as one UTF-16
+# unit) and trailing spaces, which the reports cut.
 def topology(workDir: pathlib.Path):
     return [
         "-device", "qemu-xhci,id=xhci",
         "-device", "usb-kbd,bus=xhci.0,port=1",
-        "-device", "usb-mouse,bus=xhci.0,port=2",
+        "-device", "usb-mouse,bus=xhci.0,port=2,serial=Grüße  ",
         "-drive", f"if=none,id=stick,format=raw,file={workDir / 'stick.img'}",
         "-device", "usb-storage,bus=xhci.0,port=3,drive=stick",
         "-device", "usb-hub,bus=xhci.0,port=4",
