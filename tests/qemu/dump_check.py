@@ -25,35 +25,31 @@ def programBytes(text: str) -> bytes:
     return text.encode("latin-1")
 
 
-def reportLines(report: bytes):
-    if not report.endswith(b"\r\n"):
-        return None
-    return report[:-2].split(b"\r\n")
-
-
 def compareReport(expected, report: bytes):
-    """The first difference between an expected node's lines and a report, or None."""
-    lines = reportLines(report)
-    if lines is None:
-        return f"the report does not end with CR LF: ...{report[-40:]!r}"
-    for number, want in enumerate(expected.lines):
+    """The first difference between an expected node's lines and a report, or None.
+    Lines are taken off the report one by one, so that a raw descriptor line
+    holding CR LF bytes of its own is still compared whole."""
+    at = 0
+    for number, want in enumerate(expected.lines, 1):
         if want is None:
             return None      # the rest is the program's choice
-        got = lines[number] if number < len(lines) else None
-        if got is None:
-            return f"line {number + 1} is missing; expected {describe(want)}"
+        end = report.find(b"\r\n", at)
+        got = report[at:end] if end >= 0 else report[at:]
         if isinstance(want, expected_dump.Pattern):
-            if not want.matches(got):
-                return f"line {number + 1}: expected {want.meaning}, got {got!r}"
-        elif got != want:
-            return f"line {number + 1}: expected {want!r}, got {got!r}"
-    if len(lines) > len(expected.lines):
-        return f"line {len(expected.lines) + 1} should not be there: {lines[len(expected.lines)]!r}"
+            if end < 0 or not want.matches(got):
+                return f"line {number}: expected {want.meaning}, got {got!r}"
+            at = end + 2
+        elif report.startswith(want + b"\r\n", at):
+            at += len(want) + 2
+        elif at >= len(report):
+            return f"line {number} is missing; expected {want!r}"
+        elif got == want:
+            return f"line {number} {want!r} does not end with CR LF"
+        else:
+            return f"line {number}: expected {want!r}, got {got!r}"
+    if at < len(report):
+        return f"the report goes on after line {len(expected.lines)}: {report[at:at + 80]!r}"
     return None
-
-
-def describe(want) -> str:
-    return want.meaning if isinstance(want, expected_dump.Pattern) else repr(want)
 
 
 def compareNode(number, want, got):

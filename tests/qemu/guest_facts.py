@@ -31,7 +31,13 @@ class Device:
         self.strings = {field: values.get(field + ":hex")
                         for field in ("manufacturer", "product", "serial", "configuration")}
         self.interfaces = []
-        self.probe = None                                   # root's answers, see readProbe
+        self.probeAnswers = None                            # root's answers, see readProbe
+
+    @property
+    def probe(self):
+        if self.probeAnswers is None or not self.probeAnswers.opened:
+            raise KeyError(f"root's probe has no answers from {self.name}")
+        return self.probeAnswers
 
     @property
     def deviceDescriptor(self) -> bytes:
@@ -112,6 +118,7 @@ class ProbeAnswers:
     """Root's control requests to one device: None where a request failed."""
 
     def __init__(self):
+        self.opened = True
         self.string0 = None
         self.strings = {}
         self.hub = None
@@ -126,9 +133,11 @@ def readProbe(probePath: pathlib.Path, machine: Machine):
             bus, dev = words[1].split("/")[-2:]
             answers = ProbeAnswers()
             if (int(bus), int(dev)) in byNode:
-                byNode[(int(bus), int(dev))].probe = answers
+                byNode[(int(bus), int(dev))].probeAnswers = answers
             continue
-        if words[0] == "string":
+        if words[0] == "open":
+            answers.opened = False
+        elif words[0] == "string":
             answers.strings[int(words[1])] = probeValue(words[2:])
         elif words[0] == "string0":
             answers.string0 = probeValue(words[1:])
