@@ -44,7 +44,7 @@ class ExpectedNode:
         self.image = image
         self.text = text
         self.lines = []          # bytes (label TAB value) or Pattern
-        self.where = where       # for messages: "HCD0 / Port 4 / hub / Port 3"
+        self.where = where       # for messages: "HCD0 (usb1) / Port 4 / hub 1-4 / Port 3"
 
 
 def hexText(value: int, digits: int) -> bytes:
@@ -78,8 +78,8 @@ def asStringDescriptor(text: bytes) -> bytes:
 
 
 class StringReader:
-    """Part of one device's report: the language list loaded at the first
-    string read, every string read in the device's first language."""
+    """The string reads of one device's report: the language list loaded at
+    the first read, every string asked for in the device's first language."""
 
     def __init__(self, device, privileged: bool):
         self.device = device
