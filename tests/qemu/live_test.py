@@ -37,7 +37,11 @@ def arguments():
     parser.add_argument("--cache", type=pathlib.Path, help="folder for the kernel and the base image")
     parser.add_argument("--work", type=pathlib.Path, help="folder for this run")
     parser.add_argument("--results", type=pathlib.Path, help="only check these results")
-    return parser.parse_args()
+    options = parser.parse_args()
+    if not options.results and None in (options.dump, options.terminal, options.probe,
+                                        options.cache, options.work):
+        parser.error("a run needs --dump, --terminal, --probe, --cache and --work")
+    return options
 
 
 def bootAndCollect(options) -> pathlib.Path:
