@@ -17,7 +17,8 @@ BOOT_TIMEOUT_SECONDS = 240
 # An xHCI controller (two buses, USB 2 and USB 3) with a keyboard, a mouse,
 # a storage device and a hub with a network adapter on its port 3 (two
 # configurations, of which the kernel makes the second one active, and an
-# interface whose current alternate setting has no endpoints); an EHCI controller
+# interface whose current alternate setting has no endpoints) and a second
+# hub on its port 5 with a tablet below that; an EHCI controller
 # with three UHCI companions and one full-speed device, which the kernel
 # hands from the EHCI bus to the companion for port 3. The mouse's serial
 # number has letters beyond ASCII (QEMU sends each UTF-8 byte as one UTF-16
@@ -32,6 +33,8 @@ def topology(workDir: pathlib.Path):
         "-device", "usb-hub,bus=xhci.0,port=4",
         "-netdev", "hubport,id=unplugged,hubid=0",
         "-device", "usb-net,bus=xhci.0,port=4.3,netdev=unplugged",
+        "-device", "usb-hub,bus=xhci.0,port=4.5",
+        "-device", "usb-tablet,bus=xhci.0,port=4.5.2",
         "-device", "ich9-usb-ehci1,id=ehci,addr=1d.7,multifunction=on",
         "-device", "ich9-usb-uhci1,masterbus=ehci.0,firstport=0,addr=1d.0,multifunction=on",
         "-device", "ich9-usb-uhci2,masterbus=ehci.0,firstport=2,addr=1d.1",
@@ -40,8 +43,8 @@ def topology(workDir: pathlib.Path):
         "-device", "usb-serial,bus=ehci.0,port=3,chardev=serialline",
     ]
 
-# Root hubs included: 2 xHCI buses + 5 devices, 1 EHCI + 3 UHCI buses + 1.
-TOPOLOGY_DEVICES = 12
+# Root hubs included: 2 xHCI buses + 7 devices, 1 EHCI + 3 UHCI buses + 1.
+TOPOLOGY_DEVICES = 14
 
 
 def checkQemuRuns():
