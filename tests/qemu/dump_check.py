@@ -108,6 +108,8 @@ def checkDump(resultsDir: pathlib.Path, who: str, machine, privileged: bool, fau
 
 def checkTerminal(resultsDir: pathlib.Path, machine):
     """The screens along the key sequence of guest/terminal-run."""
+    # Three times Down from the root: the first controller, its Port 1, and
+    # the keyboard there.
     firstDevice = expected_dump.expectedNodes(machine, True)[3]
     vendor = next(line for line in firstDevice.lines if isinstance(line, bytes) and line.startswith(b"id Vendor"))
     screens = [("box", ["Usb-Id file not found"], []),
