@@ -33,8 +33,11 @@ test-linux: build-linux
 test-sanitize: build-sanitize
 	ctest --preset linux-sanitize -j $(JOBS) -LE qemu
 
+# Wine now and then fails to start one of many programs started at once in a
+# new prefix (the program prints nothing and fails at once), so a failed
+# Windows test gets one more run; a real fault fails both.
 test-windows: build-windows
-	scripts/wine-tests ctest --preset windows -j $(JOBS)
+	scripts/wine-tests ctest --preset windows -j $(JOBS) --repeat until-pass:2
 
 test: deps
 	$(MAKE) test-linux test-sanitize test-windows
