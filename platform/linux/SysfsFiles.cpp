@@ -106,11 +106,6 @@ int readAttributeNumber(const std::string& folder, const std::string& attribute,
     return 0;
 }
 
-bool attributeExists(const std::string& folder, const std::string& attribute) {
-    struct stat status {};
-    return lstat((folder + "/" + attribute).c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 bool isPlainFolder(const std::string& path) {
     struct stat status {};
     return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);

@@ -43,8 +43,5 @@ int readAttributeText(const std::string& folder, const std::string& attribute, s
 int readAttributeNumber(const std::string& folder, const std::string& attribute, int base,
                          std::uint32_t* number);
 
-// True when the attribute exists as a regular file (no link followed).
-bool attributeExists(const std::string& folder, const std::string& attribute);
-
 // True when folder/name is a directory itself, not a link.
 bool isPlainFolder(const std::string& path);

@@ -1,10 +1,10 @@
 #include "shell/terminal/DisplayText.h"
 
-#include <iconv.h>
-
 #include <climits>
-#include <cwchar>
 #include <cstdlib>
+#include <cwchar>
+
+#include "platform/common/Windows1252.h"
 
 namespace {
 
@@ -36,31 +36,18 @@ bool isShowable(wchar_t character) {
     return wcrtomb(bytes, character, &state) != static_cast<std::size_t>(-1);
 }
 
-// glibc's CP1252 leaves the five undefined bytes unmapped; they are C1
-// controls in Windows' table, so they are escaped either way.
-bool windows1252Character(unsigned char byte, wchar_t* character) {
-    static iconv_t converter = iconv_open("WCHAR_T", "CP1252");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-    char in = static_cast<char>(byte);
-    char* inPointer = &in;
-    std::size_t inLeft = 1;
-    char* outPointer = reinterpret_cast<char*>(character);
-    std::size_t outLeft = sizeof(wchar_t);
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    return iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1) &&
-           outLeft == 0;
-}
-
 std::wstring fromWindows1252(const std::string& bytes) {
     std::wstring out;
     for (const char c : bytes) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        wchar_t character = 0;
+        // The five bytes the code page leaves undefined stand for C1 controls
+        // and are escaped with them.
+        const auto character = static_cast<wchar_t>(windows1252CodePoint(byte));
         if (isAsciiControl(byte))
             appendCaret(out, byte);
         else if (byte < 0x80)
             out += static_cast<wchar_t>(byte);
-        else if (windows1252Character(byte, &character) && isShowable(character))
+        else if (isShowable(character))
             out += character;
         else
             appendByteEscape(out, byte);
