@@ -1,12 +1,24 @@
-// The USB ID list file in the current directory, as the Linux table reads it.
+// The USB ID list as the Linux table reads it: the named file in the current
+// directory, as on Windows, else the system's own copy of the public list,
+// so that a Linux user gets names without copying anything.
 #pragma once
 
 #include <string>
 
-// A regular file (links followed) whose name does not start with "." (the
-// Linux form of the hidden attribute).
+// Where Debian's usb.ids, hwdata and usbutils packages put the list, in the
+// order they are tried; below a copied tree's root, so a copy names its
+// devices from its own list only.
+inline constexpr const char* systemUsbIdLists[] = {"/usr/share/misc/usb.ids", "/usr/share/hwdata/usb.ids",
+                                                    "/var/lib/usbutils/usb.ids"};
+
+// The file the table reads for fileName: fileName itself when it is a
+// regular file (links followed) whose name does not start with "." (the
+// Linux form of the hidden attribute), else the first system list that
+// exists, else "".
+std::string linuxIdFileInUse(const char* fileName);
+
 bool linuxIdFilePresent(const char* fileName);
 
-// The whole file; false when it cannot be opened or read, or is not a
-// regular file (a FIFO must not stall the scan).
+// The whole file in use; false when there is none, it cannot be opened or
+// read, or is not a regular file (a FIFO must not stall the scan).
 bool linuxReadIdFile(const char* fileName, std::string* bytes);

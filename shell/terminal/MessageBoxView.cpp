@@ -44,7 +44,7 @@ std::vector<std::wstring> boxRows(const std::vector<std::wstring>& text, int wid
 
 }  // namespace
 
-void drawMessageBox(const ShownMessage& message) {
+BoxButton drawMessageBox(const ShownMessage& message) {
     const std::wstring caption = L" " + displayText(message.caption, terminalState.encoding) + L" ";
     // The text's lines end in CR LF, as report lines do.
     const std::vector<std::wstring> text =
@@ -59,8 +59,15 @@ void drawMessageBox(const ShownMessage& message) {
     const int left = (COLS - width) / 2;
     for (int i = 0; i < height; ++i) putText(top + i, left, width, rows[static_cast<std::size_t>(i)]);
     putText(top, left + 2, std::min(width - 4, displayWidth(caption)), caption, A_BOLD);
-    if (height == static_cast<int>(rows.size()))
-        putText(top + height - 2, left + 1 + buttonIndent(width), std::min(width - 2, displayWidth(okButton)), okButton,
-                A_REVERSE);
+    BoxButton button;
+    if (height == static_cast<int>(rows.size())) {
+        button = BoxButton{top + height - 2, left + 1 + buttonIndent(width), std::min(width - 2, displayWidth(okButton))};
+        putText(button.row, button.column, button.width, okButton, A_REVERSE);
+    }
     refresh();
+    return button;
+}
+
+bool isOnButton(const BoxButton& button, int row, int column) {
+    return button.width > 0 && row == button.row && column >= button.column && column < button.column + button.width;
 }

@@ -67,17 +67,29 @@ void endTerminal() {
 bool isEndKey(int key) { return key == escapeKey || key == 'q' || key == 'Q' || key == controlC || key == ERR; }
 bool isEnterKey(int key) { return key == '\r' || key == '\n' || key == KEY_ENTER; }
 
-// The box waits, as MessageBoxA does, until OK (ENTER, space, o) or ESC.
-// Ctrl-C ends the whole program even here.
+bool isClickOn(const BoxButton& button) {
+    MEVENT event{};
+    return getmouse(&event) == OK && (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0 &&
+           isOnButton(button, event.y, event.x);
+}
+
+bool closesBox(int key, const BoxButton& button) {
+    if (key == KEY_MOUSE) return isClickOn(button);
+    return isEnterKey(key) || key == escapeKey || key == ' ' || key == 'o' || key == 'O' || key == 'q' ||
+           key == 'Q' || key == ERR;
+}
+
+// The box waits, as MessageBoxA does, until OK (ENTER, space, o, q, a click
+// on the button) or ESC. Ctrl-C ends the whole program even here.
 void showMessageBox(const ShownMessage& message) {
     for (;;) {
-        drawMessageBox(message);
+        const BoxButton button = drawMessageBox(message);
         const int key = getch();
         if (key == controlC) {
             endTerminal();
             std::exit(0);
         }
-        if (isEnterKey(key) || key == escapeKey || key == ' ' || key == 'o' || key == 'O' || key == ERR) break;
+        if (closesBox(key, button)) break;
         if (key == KEY_RESIZE) drawScreen();
     }
     drawScreen();

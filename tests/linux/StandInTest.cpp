@@ -108,25 +108,45 @@ TEST_F(StandIns, AnsiConversionUsesTheLocalesCharacterSet) {
     EXPECT_EQ(ansiOf(bytesOf({0x3D, 0xD8})), "?");                  // a high surrogate at the end
 }
 
-TEST_F(StandIns, IdFileMustBeAVisibleRegularFile) {
+// The user's own file first, as on Windows; else the system's list, the
+// first that exists, and below a copied tree only the tree's own copies.
+TEST_F(StandIns, IdFileIsTheUsersOwnElseTheSystemsList) {
     const std::filesystem::path previous = std::filesystem::current_path();
+    HandMadeTree tree;
     HandMadeTree folder;
+    useLinuxTable(tree.root);
     std::filesystem::current_path(folder.root);
-    std::ofstream("Usb-id.txt") << "1d6b  Linux Foundation\n";
     std::ofstream(".hidden") << "x";
     std::filesystem::create_directory("folder");
     ::mkfifo("pipe", 0644);
-
-    EXPECT_TRUE(platform->idFilePresent("Usb-id.txt"));
-    EXPECT_FALSE(platform->idFilePresent(".hidden"));
-    EXPECT_FALSE(platform->idFilePresent("folder"));
-    EXPECT_FALSE(platform->idFilePresent("pipe"));
-    EXPECT_FALSE(platform->idFilePresent("absent"));
     std::string bytes;
+
+    for (const char* name : {"Usb-id.txt", ".hidden", "folder", "pipe", "absent"})
+        EXPECT_FALSE(platform->idFilePresent(name)) << name;  // no system list in the tree
+    EXPECT_FALSE(platform->readIdFile("pipe", &bytes));          // refused, not waited on
+
+    tree.writeFile("var/lib/usbutils/usb.ids", "usbutils\n");
+    EXPECT_TRUE(platform->readIdFile("pipe", &bytes));
+    EXPECT_EQ(bytes, "usbutils\n");
+    tree.writeFile("usr/share/hwdata/usb.ids", "hwdata\n");
+    EXPECT_TRUE(platform->readIdFile(".hidden", &bytes));
+    EXPECT_EQ(bytes, "hwdata\n");
+    tree.writeFile("usr/share/misc/usb.ids", "misc\n");
+    EXPECT_TRUE(platform->idFilePresent("folder"));
+    EXPECT_TRUE(platform->readIdFile("absent", &bytes));
+    EXPECT_EQ(bytes, "misc\n");
+
+    std::ofstream("Usb-id.txt") << "1d6b  Linux Foundation\n";
     EXPECT_TRUE(platform->readIdFile("Usb-id.txt", &bytes));
     EXPECT_EQ(bytes, "1d6b  Linux Foundation\n");
-    EXPECT_FALSE(platform->readIdFile("pipe", &bytes));  // refused, not waited on
-    EXPECT_FALSE(platform->readIdFile("absent", &bytes));
+
+    // A system list that is there but cannot be read is the list in use:
+    // no names, and no box saying that there is no list.
+    std::filesystem::remove("Usb-id.txt");
+    std::filesystem::remove(tree.root + "/usr/share/misc/usb.ids");
+    ::mkfifo((tree.root + "/usr/share/misc/usb.ids").c_str(), 0644);
+    EXPECT_TRUE(platform->idFilePresent("Usb-id.txt"));
+    EXPECT_FALSE(platform->readIdFile("Usb-id.txt", &bytes));
     std::filesystem::current_path(previous);
 }
 

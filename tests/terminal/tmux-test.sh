@@ -72,6 +72,16 @@ click() {
     tmux -S "$socket" send-keys -H $press $release
 }
 
+# clickOn TEXT: a click on the middle of the first place the screen shows TEXT.
+clickOn() {
+    local LC_ALL=C.UTF-8 at prefix  # columns are characters, not bytes
+    at=$(screen | grep -nF -- "$1" | head -1)
+    [ -n "$at" ] || fail "nothing to click: $1"
+    prefix=${at#*:}
+    prefix=${prefix%%"$1"*}
+    click $((${#prefix} + ${#1} / 2)) $((${at%%:*} - 1))
+}
+
 title="Vorlank  -  Press ENTER to refresh screen"
 
 goToMouse() {
@@ -198,6 +208,24 @@ missing-id-list)
     goToMouse
     expectNotShown "Usb-Id file not found"
     expectShown "│Vendor  (Linux id)   Not in data file"
+    # Every key that closes the box, and a click on its button (a click
+    # elsewhere does not).
+    for key in Enter Escape Space q click; do
+        socket=$work/tmux-box-$key
+        start 80 24 no-id-list.json
+        waitFor "[ OK ]"
+        if [ "$key" = click ]; then
+            click 0 0
+            sleep 0.2
+            expectShown "[ OK ]"
+            clickOn "[ OK ]"
+        else
+            keys "$key"
+        fi
+        waitFor "Node 0: Computer"
+        expectNotShown "[ OK ]"
+        expectNotShown "exit status"
+    done
     ;;
 mouse)
     start 80 24 mouse.json
