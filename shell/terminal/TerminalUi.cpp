@@ -13,6 +13,7 @@
 #include "platform/common/MessageLog.h"
 #include "shell/ScanCommands.h"
 #include "shell/terminal/MessageBoxView.h"
+#include "shell/terminal/TerminalCapability.h"
 #include "shell/terminal/TerminalScreen.h"
 #include "shell/terminal/TerminalState.h"
 #include "shell/terminal/TreeRows.h"
@@ -23,13 +24,26 @@ namespace {
 
 constexpr int escapeKey = 27;
 constexpr int controlC = 3;
-// ESC alone must end the program at once, not after ncurses' usual second.
-constexpr int escapeDelayMs = 25;
+// ESC alone should end the program soon, not after ncurses' usual second,
+// yet the bytes of an arrow key may arrive some milliseconds apart (over ssh,
+// a serial line, tmux). The user's ESCDELAY, as ncurses reads it, wins.
+constexpr int escapeDelayMs = 100;
 
 SCREEN* terminalScreen = nullptr;
 
+void setEscapeDelay() {
+    const char* const chosen = std::getenv("ESCDELAY");
+    if (chosen == nullptr || chosen[0] == '\0') set_escdelay(escapeDelayMs);
+}
+
+// https://no-color.org: any non-empty value.
+bool coloursRefused() {
+    const char* const value = std::getenv("NO_COLOR");
+    return value != nullptr && value[0] != '\0';
+}
+
 void useColours() {
-    if (!has_colors() || start_color() == ERR || use_default_colors() == ERR) return;
+    if (coloursRefused() || !has_colors() || start_color() == ERR || use_default_colors() == ERR) return;
     init_pair(1, COLOR_YELLOW, -1);
     init_pair(2, COLOR_CYAN, -1);
     terminalState.colours = true;
@@ -38,11 +52,11 @@ void useColours() {
 bool startTerminal() {
     // Escape sequences written into a file or a pipe help nobody. Keys may
     // come from anywhere, a script's pipe included.
-    if (isatty(STDOUT_FILENO) == 0) return false;
+    if (isatty(STDOUT_FILENO) == 0 || !canPositionCursor(STDOUT_FILENO)) return false;
     terminalScreen = newterm(nullptr, stdout, stdin);
     if (terminalScreen == nullptr) return false;
     set_term(terminalScreen);
-    set_escdelay(escapeDelayMs);
+    setEscapeDelay();
     raw();  // Ctrl-C arrives as a key, so ending always restores the terminal
     noecho();
     nonl();

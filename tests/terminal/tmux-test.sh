@@ -30,11 +30,15 @@ screen() { tmux -S "$socket" capture-pane -p; }
 # start COLUMNS ROWS MACHINE [LANG [TERM]]: the program in a fresh server. The
 # shell around it records the terminal settings before and after, and the
 # exit status, and stays so that the screen can be read after the end.
-# ESCDELAY makes ncurses wait 5 s after an ESC unless the program sets its own.
+# MACHINE is a file in the machines folder, or the program's arguments when
+# it does not end in .json; extraEnv adds NAME=VALUE words to its environment.
+extraEnv=
 start() {
-    local columns=$1 rows=$2 machine=$3 lang=${4:-C.UTF-8} term=${5:-tmux-256color}
+    local columns=$1 rows=$2 machine=$3 lang=${4:-C.UTF-8} term=${5:-tmux-256color} arguments
+    arguments=$3
+    [[ $machine == *.json ]] && arguments="--machine '$machines/$machine'"
     tmux -S "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$work" \
-        "stty -g >'$work/stty-before'; env TERM=$term LANG=$lang LC_ALL= ESCDELAY=5000 '$vorlank' --machine '$machines/$machine';
+        "stty -g >'$work/stty-before'; env -u ESCDELAY -u NO_COLOR TERM=$term LANG=$lang LC_ALL= $extraEnv '$vorlank' $arguments;
          echo \"exit status \$?\"; stty -g >'$work/stty-after'; sleep 600"
 }
 
@@ -258,6 +262,46 @@ ascii-terminal)
     expectShown "|Press ENTER to refresh"
     goToMouse
     expectShown "|Manufacturer         Bright^[[7mpoint \\xE9"
+    ;;
+refused-terminals)
+    # Terminals that cannot place the cursor, and one terminfo does not know:
+    # one message, status 1, before anything is drawn.
+    for term in dumb unknown-terminal-name; do
+        socket=$work/tmux-$term
+        start 80 24 mouse.json C.UTF-8 "$term"
+        waitFor "exit status 1"
+        expectShown "vorlank: needs a terminal on standard output, and TERM naming it"
+        expectNotShown "$title"
+    done
+    ;;
+split-escape-sequence)
+    # An arrow key whose bytes arrive apart is still the arrow: 30 ms apart
+    # with the program's own delay, 400 ms apart when ESCDELAY allows 2 s.
+    for gap in 0.03 0.4; do
+        socket=$work/tmux-$gap
+        extraEnv=
+        [ "$gap" = 0.4 ] && extraEnv=ESCDELAY=2000
+        start 80 24 mouse.json
+        waitFor "Node 0: Computer"
+        keys -H 1b
+        sleep "$gap"
+        keys -H 4f 42  # ESC O B, the Down key in keypad mode
+        waitFor "Node 1: Standard Test Host Controller"
+        expectNotShown "exit status"
+    done
+    ;;
+no-color)
+    # The glyphs are coloured unless NO_COLOR is set; the lines stay Unicode.
+    colourCode=$'\e\\[([0-9;]*;)?3[0-7](;[0-9;]*)?m'
+    start 80 24 mouse.json
+    waitFor "Node 0: Computer"
+    tmux -S "$socket" capture-pane -p -e | grep -qE "$colourCode" || fail "no colour without NO_COLOR"
+    socket=$work/tmux-no-color
+    extraEnv=NO_COLOR=1
+    start 80 24 mouse.json
+    waitFor "Node 0: Computer"
+    expectShown "[-] ■ Computer"
+    ! tmux -S "$socket" capture-pane -p -e | grep -qE "$colourCode" || fail "colours despite NO_COLOR"
     ;;
 command-line)
     # Wrong arguments and a bad machine file end before the screen starts.
