@@ -15,7 +15,15 @@ namespace {
 // A device that does not answer must not hang the scan.
 constexpr unsigned controlTimeoutMilliseconds = 1000;
 
+UsbfsOutcome refused(int errnoValue) {
+    ++usbfsRefusals.count;
+    usbfsRefusals.lastErrno = errnoValue;
+    return UsbfsOutcome::notPermitted;
+}
+
 }  // namespace
+
+UsbfsRefusals usbfsRefusals;
 
 UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbControlIn& request,
                             std::uint8_t* data, int* received, int* errnoValue) {
@@ -23,7 +31,7 @@ UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbCo
     char node[32];
     std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", static_cast<unsigned>(bus), static_cast<unsigned>(device));
     const int file = open(node, O_RDWR | O_CLOEXEC);
-    if (file < 0) return UsbfsOutcome::notPermitted;
+    if (file < 0) return refused(errno);
 
     usbdevfs_ctrltransfer transfer{};
     transfer.bRequestType = request.bmRequestType | 0x80;  // only ever reads
@@ -41,7 +49,7 @@ UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbCo
     close(file);
     if (result < 0) {
         // EPERM/EACCES here means the node refused ioctls after all: sysfs answers.
-        if (failure == EPERM || failure == EACCES) return UsbfsOutcome::notPermitted;
+        if (failure == EPERM || failure == EACCES) return refused(failure);
         *errnoValue = failure;
         return UsbfsOutcome::failed;
     }

@@ -21,6 +21,15 @@ enum class UsbfsOutcome {
     answered,      // *received bytes are in data
 };
 
+// Requests the live machine did not let through (the node could not be
+// opened for writing, or refused the ioctl), so that a front end can say
+// once why reports hold less than root would see. Reset by the front end.
+struct UsbfsRefusals {
+    std::uint32_t count = 0;
+    int lastErrno = 0;  // of the last refused open or ioctl
+};
+extern UsbfsRefusals usbfsRefusals;
+
 // Sends the request with a one-second timeout; data holds wLength bytes.
 UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbControlIn& request,
                             std::uint8_t* data, int* received, int* errnoValue);

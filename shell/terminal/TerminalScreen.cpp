@@ -147,6 +147,7 @@ void drawScreen(const std::wstring& status) {
         drawSeparator(layout);
         drawReport(layout);
     }
-    putText(layout.helpRow, 0, COLS, status.empty() ? keyHelp : status, A_REVERSE);
+    const std::wstring& shown = !status.empty() ? status : terminalState.status;
+    putText(layout.helpRow, 0, COLS, shown.empty() ? keyHelp : shown, A_REVERSE);
     refresh();
 }

@@ -17,7 +17,7 @@ std::vector<std::wstring> selectedReportRows(const ScreenLayout& layout);
 
 // Redraws everything from memoryTree, the node reports and terminalState,
 // scrolling the tree so that the selection stays in sight. status, when not
-// empty, stands in place of the key help.
+// empty, stands in place of the key help, else terminalState.status does.
 void drawScreen(const std::wstring& status = std::wstring());
 
 // Writes text cut or padded to exactly width columns at (row, column), with

@@ -2,6 +2,8 @@
 // positions. The tree, its expand flags and the selection are memoryTree's.
 #pragma once
 
+#include <string>
+
 #include "platform/Platform.h"
 #include "shell/terminal/DisplayText.h"
 
@@ -14,6 +16,7 @@ struct TerminalState {
     int treeTop = 0;            // first tree row on the screen
     int reportTop = 0;          // first report row on the screen
     TreeItem reportItem = 0;    // whose report reportTop belongs to
+    std::wstring status;        // shown in place of the key help until the next key
 };
 
 extern TerminalState terminalState;

@@ -13,6 +13,7 @@
 #include "platform/common/MessageLog.h"
 #include "shell/ScanCommands.h"
 #include "shell/terminal/MessageBoxView.h"
+#include "shell/terminal/PrivilegeNotice.h"
 #include "shell/terminal/TerminalCapability.h"
 #include "shell/terminal/TerminalScreen.h"
 #include "shell/terminal/TerminalState.h"
@@ -248,11 +249,16 @@ int runTerminalUi(ByteEncoding encoding) {
     // so the screen is started first and the scan waits for the box.
     setMessageBoxHandler(showMessageBox);
     drawScreen();
+    startPrivilegeWatch();
     runFirstScan();
+    terminalState.status = privilegeNotice();  // said once, after the first scan
     terminalState.treeShown = true;
+    int key = 0;
     do {
         drawScreen();
-    } while (handleKey(getch()));
+        key = getch();
+        if (key != KEY_RESIZE) terminalState.status.clear();
+    } while (handleKey(key));
     setMessageBoxHandler(nullptr);
     endTerminal();
     return 0;

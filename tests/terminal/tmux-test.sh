@@ -6,6 +6,7 @@ set -euo pipefail
 testCase=$1
 vorlank=$(realpath "$2")
 machines=$(realpath "$3")
+copiedTree=$(realpath "$machines/../../linux/data/a_small")
 
 work=$(mktemp -d)
 socket=$work/tmux
@@ -302,6 +303,18 @@ no-color)
     waitFor "Node 0: Computer"
     expectShown "[-] ■ Computer"
     ! tmux -S "$socket" capture-pane -p -e | grep -qE "$colourCode" || fail "colours despite NO_COLOR"
+    ;;
+privilege-line)
+    # A copied tree is only read: the status row says so once, until a key.
+    start 100 30 "--root '$copiedTree'"
+    waitFor "[ OK ]"
+    keys Enter
+    waitForLine 30 "Copied tree: only read, no control requests (README: The Linux port)"
+    keys Down
+    waitForLine 30 "Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  ESC q: end"
+    keys Enter
+    waitFor "Node 0: Computer"
+    expectNotShown "Copied tree"
     ;;
 command-line)
     # Wrong arguments and a bad machine file end before the screen starts.
