@@ -9,6 +9,7 @@
 #include "scan/HubDescriptorLines.h"
 #include "scan/HubPortScan.h"
 #include "scan/ScanState.h"
+#include "scan/WalkedHubs.h"
 #include "usbhost/UsbHostAccess.h"
 
 namespace {
@@ -40,6 +41,7 @@ void scanRootHub(DeviceHandle rootHub) {
 
 void scanUsbTree() {
     createLanguageIdsIfAbsent();
+    forgetWalkedHubs();
     currentNode = 0;
     nodeItem(0) = insertTreeItem(0, "Computer", 0, 0, 0);
     nodeReport(0) = "Vorlank\r\n\r\nPress ENTER to refresh";
@@ -89,6 +91,9 @@ void scanHostController(DeviceHandle controllerHandle) {
         appendFailureLines("Invalid handle value", lastError);
         return;
     }
+    // Recorded so that an external hub's port naming it is not walked again.
+    markRootHubWalked(rootHubPath);
     scanRootHub(rootHub);
+    leaveHub(rootHubPath);
     closeHostDevice(rootHub);
 }

@@ -12,6 +12,7 @@
 #include "scan/HubDescriptorLines.h"
 #include "scan/HubPortScan.h"
 #include "scan/ScanState.h"
+#include "scan/WalkedHubs.h"
 #include "usbhost/UsbHostAccess.h"
 
 namespace {
@@ -67,6 +68,16 @@ void reportAndScanHub(DeviceHandle externalHub, DeviceHandle hubHandle, std::uin
     scanHubPorts(externalHub, nodeInformation.HubDescriptor.bNumberOfPorts, hubDepth + 1);
 }
 
+// A hub met twice in one scan gets no node: its port's report says why.
+bool mayWalkHub(const std::string& hubPath) {
+    const HubWalk walk = enterHub(hubPath);
+    if (walk == HubWalk::onPath)
+        appendReportLine("Hub not walked: " + hubPath + " is a hub on the path to this port (a loop).", "");
+    else if (walk == HubWalk::walkedBefore)
+        appendReportLine("Hub not walked: " + hubPath + " was walked already in this scan.", "");
+    return walk == HubWalk::fresh;
+}
+
 }  // namespace
 
 void descendIntoHub(DeviceHandle hubHandle, std::uint32_t connectionIndex,
@@ -80,8 +91,9 @@ void descendIntoHub(DeviceHandle hubHandle, std::uint32_t connectionIndex,
     }
     const std::size_t nameBytes = std::min<std::size_t>(connectionName.ActualLength, usbNameBytes);
     const std::string hubName = driverNameText(connectionName.NodeName, nameBytes);
-    const std::string hubDescription = readHubDescription(hubName);
     const std::string hubPath = ("\\\\.\\" + hubName).substr(0, hubPathMaxChars);
+    if (!mayWalkHub(hubPath)) return;
+    const std::string hubDescription = readHubDescription(hubName);
 
     createHubNode(hubDescription);
     const TreeItem savedPortParentItem = portParentItem;
@@ -95,6 +107,7 @@ void descendIntoHub(DeviceHandle hubHandle, std::uint32_t connectionIndex,
     appendReportLine("HUB handle", hexText(static_cast<std::uint32_t>(externalHub), 8));
     reportAndScanHub(externalHub, hubHandle, connectionIndex, connection, hubDepth);
     closeHostDevice(externalHub);
+    leaveHub(hubPath);
 
     portParentItem = savedPortParentItem;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/simulated/SimulatedPlatform.h"
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 #include "support/SimulatedRun.h"
@@ -71,7 +72,7 @@ TEST_P(ScanMachine, RefreshGivesTheSameDump) {
 
 INSTANTIATE_TEST_SUITE_P(Machines, ScanMachine,
                          testing::Values("typical", "controller-failures", "port-failures", "hub-chain",
-                                         "hub-failures", "descriptors"));
+                                         "hub-failures", "descriptors", "hub-names-repeated"));
 
 // Past the 151 entries the table starts with, node numbers simply go on.
 TEST(ScanManyNodes, NodesPastTheFirstTableKeepTheirNumbersAndReports) {
@@ -95,6 +96,52 @@ TEST(ScanManyNodes, NodesPastTheFirstTableKeepTheirNumbersAndReports) {
     EXPECT_EQ(nodes[257]["parent"], 256);
     EXPECT_EQ(nodes[257]["text"], "Not in data file (Not in data file)");
     EXPECT_EQ(nodes[257]["report"].get<std::string>().rfind("Descriptor type     \t0x01\r\n", 0), 0u);
+}
+
+// Every port of the root hub names hub X, every port of X names hub Y, every
+// port of Y names X: each hub is walked once, so the tree stays linear in the
+// ports (once it grew 255-fold a level until memory ran out).
+TEST(ScanRepeatedHubNames, AHubNamedByEveryPortIsWalkedOnce) {
+    const std::string guid = "#{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
+    const auto portsNaming = [](const std::string& name) {
+        std::string ports;
+        for (int port = 1; port <= 255; ++port) {
+            ports += (port > 1 ? ",\"" : "\"") + std::to_string(port) +
+                     "\":{\"connectionInformation\":{\"deviceIsHub\":1,\"connectionStatus\":1,"
+                     "\"deviceDescriptor\":\"12 01 00 02 09 00 00 40 55 55 01 00 00 01 00 00 00 01\"},"
+                     "\"connectionName\":\"" + name + "\"}";
+        }
+        return "{\"nodeInformation\":{\"bNumberOfPorts\":255},\"ports\":{" + ports + "}}";
+    };
+    const std::string root = "USB#ROOT_HUB#1" + guid, x = "USB#X#1" + guid, y = "USB#Y#1" + guid;
+    const std::string machine = "{\"usbIdsMissing\":true,\"devices\":{"
+                                "\"\\\\\\\\.\\\\HCD0\":{\"driverKeyName\":\"k\",\"rootHubName\":\"" + root + "\"},"
+                                "\"\\\\\\\\.\\\\" + root + "\":" + portsNaming(x) + ","
+                                "\"\\\\\\\\.\\\\" + x + "\":" + portsNaming(y) + ","
+                                "\"\\\\\\\\.\\\\" + y + "\":" + portsNaming(x) + "}}";
+    resetRunState();
+    std::string message;
+    ASSERT_TRUE(loadSimulatedMachineText(machine, "generated", &message)) << message;
+    usePlatform(&simulatedPlatform);
+    runFirstScan();
+    const nlohmann::json dump = parsedDump(formatDumpJson());
+    const auto& nodes = dump["nodes"];
+    // Computer, controller, 255 ports, X, its 255 ports, Y, its 255 ports.
+    ASSERT_EQ(nodes.size(), 769u);
+    // Depth first: root port 1 (2), X (3), X's port 1 (4), Y (5), Y's ports (6 to 260),
+    // X's other ports (261 to 514), the root's other ports (515 to 768).
+    EXPECT_EQ(nodes[3]["parent"], 2);
+    EXPECT_EQ(nodes[5]["parent"], 4);
+    const auto notWalked = [&](const std::string& hub, const char* why) {
+        return "Hub not walked: \\\\.\\" + hub + why + "\t\r\n";
+    };
+    const auto reportEnds = [&](std::size_t node, const std::string& tail) {
+        const std::string report = nodes[node]["report"];
+        return report.size() >= tail.size() && report.compare(report.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(reportEnds(6, notWalked(x, " is a hub on the path to this port (a loop)."))) << nodes[6];
+    EXPECT_TRUE(reportEnds(261, notWalked(y, " was walked already in this scan."))) << nodes[261];
+    EXPECT_TRUE(reportEnds(768, notWalked(x, " was walked already in this scan."))) << nodes[768];
 }
 
 }  // namespace
