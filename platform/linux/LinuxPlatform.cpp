@@ -35,6 +35,39 @@ const PlatformOps linuxPlatform{
     .treeSelect = memoryTreeSelect,
 };
 
+namespace {
+
+// The scan never follows a link out of a copied tree, so a tree whose sys
+// (or whose USB folder) is not there as real folders would show "Computer"
+// alone with no word why: it is refused with what was found instead.
+bool copiedTreeUsable(const std::string& rootDir, const std::filesystem::path& root, std::string* message) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path sys = root / "sys";
+    if (fs::is_symlink(sys, error)) {
+        *message = rootDir + "/sys is a symbolic link (to " + fs::read_symlink(sys, error).string() +
+                   "), not a copied tree: copy the folders themselves";
+        return false;
+    }
+    if (!fs::is_directory(sys, error)) {
+        *message = rootDir + " is not a copied tree: it has no sys folder";
+        return false;
+    }
+    const fs::path devices = sys / "bus" / "usb" / "devices";
+    if (!fs::is_directory(devices, error) || fs::is_symlink(devices, error)) {
+        *message = rootDir + " holds no USB tree: " + rootDir + "/sys/bus/usb/devices is not a folder";
+        return false;
+    }
+    fs::directory_iterator entries(devices, error);
+    if (error) {
+        *message = "cannot read " + rootDir + "/sys/bus/usb/devices: " + error.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool prepareLinuxPlatform(const std::string& rootDir, std::string* message) {
     closeAllDevices();
     closeAllRegistryKeys();
@@ -50,10 +83,7 @@ bool prepareLinuxPlatform(const std::string& rootDir, std::string* message) {
         *message = "cannot open the copied tree " + rootDir + ": " + error.message();
         return false;
     }
-    if (!std::filesystem::is_directory(root / "sys", error)) {
-        *message = rootDir + " is not a copied tree: it has no sys folder";
-        return false;
-    }
+    if (!copiedTreeUsable(rootDir, root, message)) return false;
     sysfsRoot = SysfsRoot{root.string(), true};
     return true;
 }

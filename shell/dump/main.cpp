@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/common/MessageLog.h"
+#include "shell/CommandLine.h"
 #include "shell/PlatformChoice.h"
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
@@ -12,23 +13,25 @@
 
 namespace {
 
-const char* const usage = "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--help]\n";
+const char* const usage = "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [-h | --help] [--version]\n";
 
 const char* const help =
-    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--help]\n"
+    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [-h | --help] [--version]\n"
     "\n"
     "Scans the USB tree once, as Vorlank's window does at its start, and prints\n"
     "every node with its report.\n"
     "\n"
-    "  --machine FILE  scan the simulated machine described in FILE (JSON)\n"
+    "  --machine FILE  scan the simulated machine described in FILE (JSON);\n"
+    "                  also --machine=FILE\n"
     "  --root DIR      scan a copied Linux tree: DIR/sys and DIR/dev/bus/usb\n"
-    "                  (Linux only)\n"
+    "                  (Linux only); also --root=DIR\n"
     "                  Without either, the live machine is scanned (Linux only).\n"
     "  --json          print the dump JSON: {\"nodes\": [{\"node\", \"parent\", \"image\",\n"
     "                  \"text\", \"report\"}, ...], \"selected\": N, \"messages\": [...]},\n"
     "                  one node a line; each byte b of a text is the character\n"
     "                  U+00b, and everything but printable ASCII is escaped\n"
-    "  --help          print this help\n"
+    "  -h, --help      print this help\n"
+    "  --version       print the version\n"
     "\n"
     "Without --json the tree is drawn with indentation, \"[node] item text\", and\n"
     "each node's report follows its item with the labels lined up. When standard\n"
@@ -37,7 +40,8 @@ const char* const help =
     "Each message box of the run (such as the missing USB ID list) is written to\n"
     "standard error as \"vorlank-dump: caption: text\" and listed in the JSON.\n"
     "Vendor and product names come from Usb-id.txt in the current directory,\n"
-    "unless the machine file gives the list itself.\n"
+    "unless the machine file gives the list itself; on Linux, when it is\n"
+    "missing, from the system's usb.ids (under --root, DIR's own copy).\n"
     "\n"
     "Exit status: 0 after a scan; 1 when the machine file cannot be read or is\n"
     "not a valid machine, or the machine cannot be scanned; 2 for a wrong\n"
@@ -47,35 +51,28 @@ struct Options {
     PlatformChoice choice;
     bool json = false;
     bool help = false;
+    bool version = false;
 };
 
 // False, with the fault, for an unknown option or a missing argument.
 bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const bool takesValue = option == "--machine" || option == "--root";
-        if (takesValue && i + 1 >= argc) {
-            *fault = option + " needs an argument";
-            return false;
-        }
-        if (option == "--machine")
-            options->choice.machineFile = argv[++i];
-        else if (option == "--root")
-            options->choice.rootDir = argv[++i];
-        else if (option == "--json")
+        const ValueOption taken = takeSourceOption(argc, argv, &i, &options->choice, fault);
+        if (taken == ValueOption::missing) return false;
+        if (taken == ValueOption::taken) continue;
+        if (option == "--json")
             options->json = true;
-        else if (option == "--help")
+        else if (isHelpOption(option))
             options->help = true;
+        else if (isVersionOption(option))
+            options->version = true;
         else {
-            *fault = (option.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + option;
+            *fault = wrongWordFault(option);
             return false;
         }
     }
-    if (!options->choice.machineFile.empty() && !options->choice.rootDir.empty()) {
-        *fault = "--machine and --root exclude each other";
-        return false;
-    }
-    return true;
+    return sourcesAgree(options->choice, fault);
 }
 
 void printMessage(const ShownMessage& message) { std::fprintf(stderr, "%s\n", formatMessageLine(message).c_str()); }
@@ -97,6 +94,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(help, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(versionLine("vorlank-dump").c_str(), stdout);
         return 0;
     }
     std::string message;

@@ -4,21 +4,27 @@
 #include <cstring>
 #include <string>
 
+#include "shell/CommandLine.h"
 #include "shell/PlatformChoice.h"
 #include "shell/terminal/TerminalUi.h"
 
 namespace {
 
-const char* const usage =
-    "usage: vorlank [--machine FILE | --root DIR] [--help]\n"
+const char* const usage = "usage: vorlank [--machine FILE | --root DIR] [-h | --help] [--version]\n";
+
+const char* const help =
+    "usage: vorlank [--machine FILE | --root DIR] [-h | --help] [--version]\n"
     "\n"
     "Shows the USB tree of this machine in the terminal: the computer, its USB\n"
     "host controllers, their ports, and the devices and hubs on them, with the\n"
     "report of the selected node beside the tree.\n"
     "\n"
-    "  --machine FILE  scan the simulated machine described in FILE (JSON)\n"
-    "  --root DIR      scan a copied Linux tree: DIR/sys and DIR/dev/bus/usb\n"
-    "  --help          show this text\n"
+    "  --machine FILE  scan the simulated machine described in FILE (JSON);\n"
+    "                  also --machine=FILE\n"
+    "  --root DIR      scan a copied Linux tree: DIR/sys and DIR/dev/bus/usb;\n"
+    "                  also --root=DIR\n"
+    "  -h, --help      show this text\n"
+    "  --version       show the version\n"
     "\n"
     "Keys: Up, Down, PgUp, PgDn, Home, End move the selection (or scroll the\n"
     "report when it has the focus); Left and Right collapse and expand; Tab\n"
@@ -26,34 +32,36 @@ const char* const usage =
     "Ctrl-C end. A mouse click selects a node or opens and closes it.\n"
     "\n"
     "Vendor and product names missing from a device come from Usb-id.txt in the\n"
-    "current directory. Exit status: 0 when ended by the user, 1 when the\n"
-    "machine cannot be scanned or the terminal cannot be used, 2 for a wrong\n"
-    "command line.\n";
+    "current directory, else from the system's usb.ids (under --root, DIR's own\n"
+    "copy). Exit status: 0 when ended by the user, 1 when the machine cannot be\n"
+    "scanned or the terminal cannot be used, 2 for a wrong command line.\n";
 
-enum class Parse { run, help, wrong };
+enum class Parse { run, help, version, wrong };
 
-Parse parseArguments(int argc, char** argv, PlatformChoice* choice) {
+Parse parseArguments(int argc, char** argv, PlatformChoice* choice, std::string* fault) {
     for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--help") == 0) return Parse::help;
-        if (std::strcmp(argv[i], "--machine") == 0 && hasValue)
-            choice->machineFile = argv[++i];
-        else if (std::strcmp(argv[i], "--root") == 0 && hasValue)
-            choice->rootDir = argv[++i];
-        else
+        const std::string word = argv[i];
+        if (isHelpOption(word)) return Parse::help;
+        if (isVersionOption(word)) return Parse::version;
+        const ValueOption taken = takeSourceOption(argc, argv, &i, choice, fault);
+        if (taken == ValueOption::missing) return Parse::wrong;
+        if (taken == ValueOption::absent) {
+            *fault = wrongWordFault(word);
             return Parse::wrong;
+        }
     }
-    if (!choice->machineFile.empty() && !choice->rootDir.empty()) return Parse::wrong;
-    return Parse::run;
+    return sourcesAgree(*choice, fault) ? Parse::run : Parse::wrong;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     PlatformChoice choice;
-    switch (parseArguments(argc, argv, &choice)) {
-        case Parse::help: std::fputs(usage, stdout); return 0;
-        case Parse::wrong: std::fputs(usage, stderr); return 2;
+    std::string fault;
+    switch (parseArguments(argc, argv, &choice, &fault)) {
+        case Parse::help: std::fputs(help, stdout); return 0;
+        case Parse::version: std::fputs(versionLine("vorlank").c_str(), stdout); return 0;
+        case Parse::wrong: std::fprintf(stderr, "vorlank: %s\n%s", fault.c_str(), usage); return 2;
         case Parse::run: break;
     }
     std::setlocale(LC_ALL, "");

@@ -317,8 +317,9 @@ privilege-line)
     expectNotShown "Copied tree"
     ;;
 command-line)
-    # Wrong arguments and a bad machine file end before the screen starts.
-    while read -r status expected arguments; do
+    # Wrong arguments, a bad machine file and a tree without USB end before
+    # the screen starts. Each row: status|text of the output|arguments.
+    while IFS='|' read -r status expected arguments; do
         set +e
         # shellcheck disable=SC2086
         "$vorlank" $arguments >"$work/out" 2>"$work/err" </dev/null
@@ -327,11 +328,18 @@ command-line)
         [ "$got" -eq "$status" ] || fail "vorlank $arguments: status $got, not $status"
         grep -qF -- "$expected" "$work/out" "$work/err" || fail "vorlank $arguments: no '$expected' in $(cat "$work/out" "$work/err")"
     done <<ARGUMENTS
-0 --machine --help
-2 usage: --frobnicate
-2 usage: --machine
-1 no-such.json --machine $work/no-such.json
-1 terminal --machine $machines/mouse.json
+0|--machine FILE|--help
+0|--root DIR|-h
+0|vorlank 0.|--version
+2|unknown option --frobnicate|--frobnicate
+2|unexpected argument stray|--machine=$machines/mouse.json stray
+2|--machine needs an argument|--machine
+2|--root needs an argument|--root=
+2|exclude each other|--machine=a --root=b
+1|no-such.json|--machine $work/no-such.json
+1|no-such.json|--machine=$work/no-such.json
+1|is not a copied tree: it has no sys folder|--root=$work
+1|terminal|--machine $machines/mouse.json
 ARGUMENTS
     ;;
 *)
