@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/common/Windows1252.h"
 #include "platform/simulated/DeviceAnswers.h"
 #include "platform/simulated/MachineJson.h"
+#include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedPlatform.h"
 
@@ -42,6 +44,20 @@ bool readRegistryData(MachineReading& reading, const Json& value, const std::str
     return true;
 }
 
+// The spelling that each folded name was first met in.
+using Spellings = std::map<std::string, std::string>;
+
+// Windows would see two names that differ only in case as one, so which of
+// them a lookup finds would be a matter of chance: such a file is refused.
+bool foldWithoutTwin(MachineReading& reading, const std::string& name, const std::string& at, const char* what,
+                     Spellings& spellings, std::string* folded) {
+    *folded = foldedRegistryNameOfUtf8(name);
+    const auto [earlier, isNew] = spellings.emplace(*folded, name);
+    if (isNew) return true;
+    return machineFault(reading, at,
+                        std::string(what) + " \"" + earlier->second + "\" and \"" + name + "\" differ only in case");
+}
+
 // A key is its values, or {"error": N} when opening it fails (a value named
 // "error" is a text or an object, never a number).
 bool readRegistryKey(MachineReading& reading, const Json& value, const std::string& at, RegistryKeyData* key) {
@@ -53,17 +69,27 @@ bool readRegistryKey(MachineReading& reading, const Json& value, const std::stri
         key->status = static_cast<std::int32_t>(status);
         return true;
     }
-    for (const auto& [name, data] : value.items())
-        if (!readRegistryData(reading, data, memberPlace(at, name), &key->values[foldedName(utf8ToWindows1252(name))]))
+    Spellings spellings;
+    for (const auto& [name, data] : value.items()) {
+        const std::string place = memberPlace(at, name);
+        std::string folded;
+        if (!foldWithoutTwin(reading, name, place, "values", spellings, &folded) ||
+            !readRegistryData(reading, data, place, &key->values[folded]))
             return false;
+    }
     return true;
 }
 
 bool readRegistry(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
     if (!expectObject(reading, value, at)) return false;
-    for (const auto& [path, key] : value.items())
-        if (!readRegistryKey(reading, key, memberPlace(at, path), &machine->registry[foldedName(utf8ToWindows1252(path))]))
+    Spellings spellings;
+    for (const auto& [path, key] : value.items()) {
+        const std::string place = memberPlace(at, path);
+        std::string folded;
+        if (!foldWithoutTwin(reading, path, place, "keys", spellings, &folded) ||
+            !readRegistryKey(reading, key, place, &machine->registry[folded]))
             return false;
+    }
     return true;
 }
 

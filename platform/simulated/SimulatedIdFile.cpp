@@ -1,17 +1,44 @@
 // The USB ID list: the machine's own text, a missing file, or the real
-// file in the current directory.
+// file in the current directory, found and read as the host's own table
+// would (on Windows a hidden or system file counts as missing).
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedOperations.h"
+#ifdef _WIN32
+#include "platform/win32/Win32Platform.h"
+#endif
+
+namespace {
+
+bool realIdFilePresent(const char* fileName) {
+#ifdef _WIN32
+    return win32Platform.idFilePresent(fileName);
+#else
+    std::error_code error;
+    return std::filesystem::is_regular_file(fileName, error);
+#endif
+}
+
+bool readRealIdFile(const char* fileName, std::string* bytes) {
+#ifdef _WIN32
+    return win32Platform.readIdFile(fileName, bytes);
+#else
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) return false;
+    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+#endif
+}
+
+}  // namespace
 
 bool simulatedIdFilePresent(const char* fileName) {
     if (simulatedMachine.usbIdsMissing) return false;
     if (simulatedMachine.usbIdsGiven) return true;
-    std::error_code error;
-    return std::filesystem::is_regular_file(fileName, error);
+    return realIdFilePresent(fileName);
 }
 
 bool simulatedReadIdFile(const char* fileName, std::string* bytes) {
@@ -20,8 +47,5 @@ bool simulatedReadIdFile(const char* fileName, std::string* bytes) {
         *bytes = simulatedMachine.usbIds;
         return true;
     }
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) return false;
-    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    return readRealIdFile(fileName, bytes);
 }

@@ -42,12 +42,12 @@ struct RegistryData {
 struct RegistryKeyData {
     bool fails = false;
     std::int32_t status = 0;  // fails: what opening the key returns
-    std::map<std::string, RegistryData> values;  // by foldedName
+    std::map<std::string, RegistryData> values;  // by folded name (RegistryNames.h)
 };
 
 struct SimulatedMachine {
     std::map<std::string, SimulatedDevice> devices;      // by path in Windows-1252
-    std::map<std::string, RegistryKeyData> registry;     // by foldedName of the full path
+    std::map<std::string, RegistryKeyData> registry;     // by folded full path (RegistryNames.h)
     std::map<std::uint32_t, std::string> errorTexts;     // Windows-1252
     std::map<std::uint16_t, std::array<std::string, 3>> localeNames;  // Windows-1252
     bool usbIdsGiven = false;
@@ -61,7 +61,3 @@ extern SimulatedMachine simulatedMachine;
 inline std::uint32_t descriptorKey(std::uint16_t wValue, std::uint16_t wIndex) {
     return (static_cast<std::uint32_t>(wValue) << 16) | wIndex;
 }
-
-// A Windows-1252 name folded for comparison without regard to case, as the
-// registry compares key and value names.
-std::string foldedName(const std::string& windows1252);

@@ -1,8 +1,9 @@
 // The registry, read only: keys by full path and values by name, both
-// compared without regard to case.
+// compared without regard to case, in Unicode.
 #include <cstring>
 #include <map>
 
+#include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedOperations.h"
 
@@ -48,33 +49,17 @@ const RegistryData* findValue(RegistryKey key, const char* valueName, std::int32
     *status = ERROR_FILE_NOT_FOUND;
     const auto listed = simulatedMachine.registry.find(open->second);
     if (listed == simulatedMachine.registry.end()) return nullptr;
-    const auto value = listed->second.values.find(foldedName(valueName != nullptr ? valueName : ""));
+    const auto value = listed->second.values.find(foldedRegistryNameOfAnsi(valueName != nullptr ? valueName : ""));
     return value == listed->second.values.end() ? nullptr : &value->second;
 }
 
 }  // namespace
 
-// Windows upper-cases names to compare them; these are the Windows-1252
-// letters that have an upper-case partner in the code page.
-std::string foldedName(const std::string& windows1252) {
-    std::string folded = windows1252;
-    for (char& c : folded) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
-            c = static_cast<char>(b - 0x20);
-        else if (b == 0x9A || b == 0x9C || b == 0x9E)  // š œ ž
-            c = static_cast<char>(b - 0x10);
-        else if (b == 0xFF)  // ÿ
-            c = static_cast<char>(0x9F);
-    }
-    return folded;
-}
-
 std::int32_t simulatedRegistryOpenKey(RegistryKey root, const char* subKeyPath, RegistryKey* key) {
     std::string path;
     if (!pathOfRoot(root, &path)) return ERROR_INVALID_HANDLE;
-    if (subKeyPath != nullptr && *subKeyPath != '\0') path += std::string("\\") + subKeyPath;
-    path = foldedName(path);
+    // An open key's path is folded already; only the ANSI part is converted.
+    if (subKeyPath != nullptr && *subKeyPath != '\0') path += "\\" + foldedRegistryNameOfAnsi(subKeyPath);
     const auto listed = simulatedMachine.registry.find(path);
     if (listed != simulatedMachine.registry.end() && listed->second.fails) return listed->second.status;
     if (listed == simulatedMachine.registry.end() && !isParentOfListedKey(path)) return ERROR_FILE_NOT_FOUND;

@@ -72,7 +72,8 @@ TEST_P(ScanMachine, RefreshGivesTheSameDump) {
 
 INSTANTIATE_TEST_SUITE_P(Machines, ScanMachine,
                          testing::Values("typical", "controller-failures", "port-failures", "hub-chain",
-                                         "hub-failures", "descriptors", "hub-names-repeated"));
+                                         "hub-failures", "descriptors", "hub-names-repeated",
+                                         "registry-names"));
 
 // Past the 151 entries the table starts with, node numbers simply go on.
 TEST(ScanManyNodes, NodesPastTheFirstTableKeepTheirNumbersAndReports) {

@@ -65,6 +65,13 @@ TEST(MachineLoad, WrongShapesNameTheirPlace) {
         {R"({"localeNames": {"0409": ["English"]}})", "m.json: /localeNames/0409: expected a list of three texts"},
         {R"({"localeNames": {"409": ["a", "b", "c"]}})", "m.json: /localeNames/409: expected four hexadecimal digits"},
         {R"({"usbIdsMissing": 1})", "m.json: /usbIdsMissing: expected true or false"},
+        // Windows would take case twins for one name.
+        {R"({"registry": {"HKEY_LOCAL_MACHINE\\A\\\u00e9": {}, "HKEY_LOCAL_MACHINE\\a\\\u00c9": {}}})",
+         "m.json: /registry/HKEY_LOCAL_MACHINE\\a\\\xC3\x89: keys \"HKEY_LOCAL_MACHINE\\A\\\xC3\xA9\" and "
+         "\"HKEY_LOCAL_MACHINE\\a\\\xC3\x89\" differ only in case"},
+        {R"({"registry": {"HKEY_LOCAL_MACHINE\\\u0416": {"DriverDesc": "x", "driverDESC": "y"}}})",
+         "m.json: /registry/HKEY_LOCAL_MACHINE\\\xD0\x96/driverDESC: values \"DriverDesc\" and \"driverDESC\" "
+         "differ only in case"},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(c.json), c.message);
 }

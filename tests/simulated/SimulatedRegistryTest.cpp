@@ -14,11 +14,14 @@ const char* const machine = R"({
       "DriverDesc": "Caf\u00e9 \u20ac \u4e00",
       "Number": {"type": 4, "hex": "01 00 00 00"},
       "Empty": {"type": 3, "hex": ""},
-      "Broken": {"error": 1018}
+      "Broken": {"error": 1018},
+      "\u0160x": "a letter of the code page",
+      "\u03c3": "a letter beyond it"
     },
     "HKEY_CURRENT_USER\\Software\\X": {"V": "user"},
     "HKEY_LOCAL_MACHINE\\SYSTEM\\Locked": {"error": 5},
-    "HKEY_LOCAL_MACHINE\\SYSTEM\\\u00c9t\u00e9": {"N": "accented"}
+    "HKEY_LOCAL_MACHINE\\SYSTEM\\\u00c9t\u00e9": {"N": "accented"},
+    "HKEY_LOCAL_MACHINE\\SYSTEM\\\u0416\u0438\u0432": {"N": "beyond the code page"}
   }
 })";
 
@@ -60,6 +63,10 @@ TEST_F(SimulatedRegistryTest, KeysAndValueNamesMatchWithoutRegardToCase) {
         {hkeyLocalMachine, "SYSTEM\\Class\\{36fc}\\0000", "Missing", 0, 2},
         {hkeyLocalMachine, "SYSTEM\\Class\\{36fc}\\0000", "Broken", 0, 1018},  // {"error"} as value
         {hkeyLocalMachine, "SYSTEM\\Locked", "X", 5, 0},                       // {"error"} as key
+        // Names are Unicode: a character that became "?" in ANSI is not that character.
+        {hkeyLocalMachine, "SYSTEM\\???", "X", 2, 0},
+        {hkeyLocalMachine, "SYSTEM\\Class\\{36fc}\\0000", "\x9AX", 0, 0},  // š and Š fold together
+        {hkeyLocalMachine, "SYSTEM\\Class\\{36fc}\\0000", "?", 0, 2},
         {0x1234, "SYSTEM\\Class\\{36fc}\\0000", "DriverDesc", 6, 0},           // no such root
     };
     for (const Case& c : cases) {
