@@ -16,7 +16,7 @@ inline constexpr int treeTop = 5;
 inline constexpr int treeWidth = 290;
 inline constexpr int treeHeight = 480;
 inline constexpr int reportLeft = 300;
-inline constexpr int reportRightMargin = 5;
+inline constexpr int reportRightMargin = 5;  // also where a narrow window cuts the tree
 
 inline constexpr int treeViewId = 101;
 inline constexpr int reportDisplayId = 201;

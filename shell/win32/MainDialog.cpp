@@ -4,6 +4,7 @@
 
 #include "platform/win32/Win32Platform.h"
 #include "shell/ScanCommands.h"
+#include "shell/win32/DialogLayout.h"
 #include "shell/win32/DialogTemplate.h"
 #include "shell/win32/NodeImages.h"
 #include "shell/win32/ReportDisplay.h"
@@ -38,6 +39,18 @@ void onNotify(HWND dialog, WPARAM wParam, const NMHDR* header) {
     showReport(dialog, reportOfNode(change->itemNew.lParam));
 }
 
+// Moved to a monitor of another scale: the system scales the dialog's own
+// font; the controls made outside the template take it again, and the
+// window takes the size the system suggests, within the new work area.
+void onDpiChanged(HWND dialog, const RECT* suggested) {
+    const WPARAM font = static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    for (const int id : {treeViewId, reportDisplayId}) SendDlgItemMessageW(dialog, id, WM_SETFONT, font, TRUE);
+    SetWindowPos(dialog, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    fitDialogToWorkArea(dialog);
+    layoutDialogControls(dialog);
+}
+
 }  // namespace
 
 INT_PTR CALLBACK mainDialogCallback(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -60,7 +73,10 @@ INT_PTR CALLBACK mainDialogCallback(HWND dialog, UINT message, WPARAM wParam, LP
         onNotify(dialog, wParam, reinterpret_cast<const NMHDR*>(lParam));
         break;
     case WM_SIZE:
-        layoutReportDisplay(dialog);
+        layoutDialogControls(dialog);
+        break;
+    case WM_DPICHANGED:
+        onDpiChanged(dialog, reinterpret_cast<const RECT*>(lParam));
         break;
     default:
         break;
@@ -78,6 +94,10 @@ HWND createMainDialog(HINSTANCE instance, HIMAGELIST nodeImages) {
     SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(LoadIconA(nullptr, IDI_INFORMATION)));
     treeWindow = createTreeView(dialog, instance, nodeImages);
     createReportDisplay(dialog, instance);
+    // A template taller than the screen (small screens, large scaling)
+    // would leave the tree's last rows out of reach.
+    fitDialogToWorkArea(dialog);
+    layoutDialogControls(dialog);
     return dialog;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/win32/ReportDisplay.h"
 
+#include <commctrl.h>
+
 #include "shell/win32/DialogTemplate.h"
 
 namespace {
@@ -11,10 +13,16 @@ constexpr int reportTabStop = 88;
 constexpr DWORD reportStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE |
                               ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
 
-RECT dialogUnitsToPixels(HWND dialog, int left, int top, int right, int bottom) {
-    RECT rect{left, top, right, bottom};
-    MapDialogRect(dialog, &rect);
-    return rect;
+// A multi-line edit asks the dialog manager for every key, RETURN included,
+// so ENTER would never become IDOK while the report has the focus. Giving
+// RETURN back makes ENTER rescan from here as from the tree.
+LRESULT CALLBACK reportDisplayKeys(HWND display, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(display, reportDisplayKeys, 0);
+    LRESULT code = DefSubclassProc(display, message, wParam, lParam);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (message == WM_GETDLGCODE && key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+        code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+    return code;
 }
 
 }  // namespace
@@ -27,25 +35,8 @@ HWND createReportDisplay(HWND dialog, HINSTANCE instance) {
     SendMessageW(display, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
     int tabStop = reportTabStop;
     SendMessageW(display, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-    layoutReportDisplay(dialog);
+    SetWindowSubclass(display, reportDisplayKeys, 0, 0);
     return display;
-}
-
-// The display's place in the template's client area, grown by as much as
-// the window has grown since: its edges keep their distance from the
-// dialog's right and bottom edges, and at the template's size its bottom
-// lines up with the tree's to the pixel.
-void layoutReportDisplay(HWND dialog) {
-    const HWND display = GetDlgItem(dialog, reportDisplayId);
-    if (display == nullptr) return;
-    const RECT place = dialogUnitsToPixels(dialog, reportLeft, treeTop, dialogWidth - reportRightMargin,
-                                           treeTop + treeHeight);
-    const RECT templateClient = dialogUnitsToPixels(dialog, 0, 0, dialogWidth, dialogHeight);
-    RECT client{};
-    GetClientRect(dialog, &client);
-    const LONG width = place.right - place.left + client.right - templateClient.right;
-    const LONG height = place.bottom - place.top + client.bottom - templateClient.bottom;
-    MoveWindow(display, place.left, place.top, width > 0 ? width : 0, height > 0 ? height : 0, TRUE);
 }
 
 std::wstring reportDisplayText(const std::string& report) {

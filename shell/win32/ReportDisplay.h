@@ -8,12 +8,10 @@
 // Shown where a report holds a NUL byte, which would end the control's text.
 inline constexpr wchar_t nulPlaceholder = L'\u2400';  // SYMBOL FOR NULL
 
-// Creates the display right of the tree, with the dialog's font and a tab
-// stop that lines the values up after their labels.
+// Creates the display (placed by layoutDialogControls) with the dialog's
+// font, a tab stop that lines the values up after their labels, and ENTER
+// left to the dialog.
 HWND createReportDisplay(HWND dialog, HINSTANCE instance);
-
-// Fits the display to the dialog's client area; the tree is left alone.
-void layoutReportDisplay(HWND dialog);
 
 // Puts a report into item 201; does nothing when the dialog has no such item.
 void showReport(HWND dialog, const std::string& report);

@@ -2,12 +2,14 @@
 // clicks would send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "model/NodeTable.h"
 #include "platform/simulated/SimulatedPlatform.h"
 #include "platform/win32/Win32Platform.h"
+#include "shell/win32/DialogLayout.h"
 #include "shell/win32/DialogTemplate.h"
 #include "shell/win32/MainDialog.h"
 #include "shell/win32/NodeImages.h"
@@ -61,8 +63,64 @@ protected:
         return rect;
     }
 
+    // A simulated machine behind the real tree view: several levels to
+    // select and refresh.
+    void useMachineWithRealTree(const char* machineFile) {
+        std::string message;
+        ASSERT_TRUE(loadSimulatedMachine(machineFile, &message)) << message;
+        machineWithRealTree = simulatedPlatform;
+        machineWithRealTree.treeSetChildren = win32Platform.treeSetChildren;
+        machineWithRealTree.treeInsert = win32Platform.treeInsert;
+        machineWithRealTree.treeSetText = win32Platform.treeSetText;
+        machineWithRealTree.treeExpand = win32Platform.treeExpand;
+        machineWithRealTree.treeDeleteAll = win32Platform.treeDeleteAll;
+        machineWithRealTree.treeSelect = win32Platform.treeSelect;
+        usePlatform(&machineWithRealTree);
+    }
+    RECT clientRect() const {
+        RECT client{};
+        GetClientRect(dialog, &client);
+        return client;
+    }
+    RECT inDialogUnits(int left, int top, int right, int bottom) const {
+        RECT rect{left, top, right, bottom};
+        MapDialogRect(dialog, &rect);
+        return rect;
+    }
+    RECT templateTree() const { return inDialogUnits(treeLeft, treeTop, treeLeft + treeWidth, treeTop + treeHeight); }
+    // The window that the template makes, before any fitting.
+    SIZE templateWindowSize() const {
+        RECT rect = inDialogUnits(0, 0, dialogWidth, dialogHeight);
+        AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+        return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    }
+    void setWindowSize(LONG width, LONG height) {
+        SetWindowPos(dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // What every size must give: the tree inside the client area (its last
+    // row can be scrolled into view), at its template place as far as it
+    // fits; the report display from the tree's bottom line to the same
+    // margin on the right.
+    void expectLayoutFitsTheClientArea() const {
+        const RECT client = clientRect();
+        const RECT tree = childRect(treeViewId);
+        const RECT display = childRect(reportDisplayId);
+        const RECT wanted = templateTree();
+        const LONG sideMargin = inDialogUnits(0, 0, reportRightMargin, 0).right;
+        const LONG bottomLine = client.bottom - (inDialogUnits(0, 0, 0, dialogHeight).bottom - wanted.bottom);
+        EXPECT_EQ(tree.left, wanted.left);
+        EXPECT_EQ(tree.top, wanted.top);
+        EXPECT_EQ(tree.right, std::min(wanted.right, client.right - sideMargin));
+        EXPECT_EQ(tree.bottom, std::min(wanted.bottom, bottomLine));
+        EXPECT_LE(tree.bottom, client.bottom);
+        EXPECT_EQ(display.bottom, bottomLine);
+        EXPECT_EQ(display.right, std::max(display.left, client.right - sideMargin));
+    }
+
     HIMAGELIST nodeImages = nullptr;
     HWND dialog = nullptr;
+    PlatformOps machineWithRealTree{};
 };
 
 TEST_F(MainDialogTest, FirstScanSelectsTheRootWhileHidden) {
@@ -96,20 +154,8 @@ TEST_F(MainDialogTest, TemplateGivesTitleStylesAndTheBoldFontToBothControls) {
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, id), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font)) << id;
 }
 
-// A simulated machine behind the real tree view: several levels to select
-// and refresh.
 TEST_F(MainDialogTest, RefreshRebuildsTheSameTreeAndSelectionShowsExactlyThatReport) {
-    std::string message;
-    ASSERT_TRUE(loadSimulatedMachine(VORLANK_SOURCE_DIR "/tests/win32/machines/hub-with-device.json", &message))
-        << message;
-    PlatformOps machineWithRealTree = simulatedPlatform;
-    machineWithRealTree.treeSetChildren = win32Platform.treeSetChildren;
-    machineWithRealTree.treeInsert = win32Platform.treeInsert;
-    machineWithRealTree.treeSetText = win32Platform.treeSetText;
-    machineWithRealTree.treeExpand = win32Platform.treeExpand;
-    machineWithRealTree.treeDeleteAll = win32Platform.treeDeleteAll;
-    machineWithRealTree.treeSelect = win32Platform.treeSelect;
-    usePlatform(&machineWithRealTree);
+    useMachineWithRealTree(VORLANK_SOURCE_DIR "/tests/win32/machines/hub-with-device.json");
 
     initialiseMainDialog(dialog);
     const std::vector<std::string> firstTree = treeOutline();
@@ -155,22 +201,87 @@ TEST_F(MainDialogTest, BothSelectionNotificationsShowTheReportWithNulsMarked) {
     EXPECT_EQ(displayedText(), L"");
 }
 
-TEST_F(MainDialogTest, ResizingMovesOnlyTheReportDisplay) {
+// Sizes around the template's, whatever the screen allows: the layout is
+// checked against the client area each one actually got.
+TEST_F(MainDialogTest, ResizingKeepsTheTreeWithinReachAndTheDisplayFillingTheRest) {
     initialiseMainDialog(dialog);
+    const SIZE full = templateWindowSize();
+    const SIZE sizes[] = {{full.cx + 100, full.cy + 60}, full, {full.cx, full.cy / 2}, {full.cx / 3, full.cy / 3}, {120, 90}};
+    for (const SIZE& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        setWindowSize(size.cx, size.cy);
+        expectLayoutFitsTheClientArea();
+    }
+    // Larger than the template: the tree keeps its size exactly.
+    setWindowSize(full.cx + 100, full.cy + 60);
     const RECT tree = childRect(treeViewId);
-    const RECT display = childRect(reportDisplayId);
-    EXPECT_EQ(display.bottom, tree.bottom);
+    const RECT wanted = templateTree();
+    EXPECT_TRUE(EqualRect(&tree, &wanted));
+}
 
+// The window on screens of common sizes: inside the work area when the
+// template is larger, else at the template's size.
+TEST_F(MainDialogTest, WindowFitsTheWorkAreaOfCommonScreens) {
+    initialiseMainDialog(dialog);
+    const SIZE full = templateWindowSize();
+    const RECT workAreas[] = {{0, 0, 1024, 768}, {0, 0, 1366, 728}, {0, 0, 1366, 768}, {0, 0, 1920, 1040},
+                              {1920, 0, 3840, 1080}};
+    for (const RECT& area : workAreas) {
+        SCOPED_TRACE(std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top));
+        const RECT made{area.left + 10, area.top + 10, area.left + 10 + full.cx, area.top + 10 + full.cy};
+        const RECT fitted = fittedWindowRect(made, area);
+        EXPECT_GE(fitted.left, area.left);
+        EXPECT_GE(fitted.top, area.top);
+        EXPECT_LE(fitted.right, area.right);
+        EXPECT_LE(fitted.bottom, area.bottom);
+        const bool templateFits = full.cx <= area.right - area.left - 10 && full.cy <= area.bottom - area.top - 10;
+        if (templateFits) {
+            EXPECT_TRUE(EqualRect(&fitted, &made));
+        }
+        SetWindowPos(dialog, nullptr, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        expectLayoutFitsTheClientArea();
+    }
+}
+
+// Where the program starts: on whatever screen this is, the window lies
+// inside the work area, and has the template's size when that fits.
+TEST_F(MainDialogTest, CreatedWindowFitsItsMonitor) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT area = monitor.rcWork;
     RECT window{};
     GetWindowRect(dialog, &window);
-    SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top + 60,
-                 SWP_NOMOVE | SWP_NOZORDER);
-    const RECT grownTree = childRect(treeViewId);
-    const RECT grownDisplay = childRect(reportDisplayId);
-    EXPECT_TRUE(EqualRect(&grownTree, &tree));
-    EXPECT_EQ(grownDisplay.left, display.left);
-    EXPECT_EQ(grownDisplay.right, display.right + 100);
-    EXPECT_EQ(grownDisplay.bottom, display.bottom + 60);
+    EXPECT_GE(window.left, area.left);
+    EXPECT_GE(window.top, area.top);
+    EXPECT_LE(window.right, area.right);
+    EXPECT_LE(window.bottom, area.bottom);
+    const SIZE full = templateWindowSize();
+    if (full.cx <= area.right - area.left && full.cy <= area.bottom - area.top) {
+        EXPECT_EQ(window.right - window.left, full.cx);
+        EXPECT_EQ(window.bottom - window.top, full.cy);
+    }
+    expectLayoutFitsTheClientArea();
+}
+
+// ENTER rescans whichever control has the focus; the dialog manager sees
+// the key as the message loop hands it over.
+TEST_F(MainDialogTest, EnterRescansFromTheTreeAndFromTheReportDisplay) {
+    useMachineWithRealTree(VORLANK_SOURCE_DIR "/tests/win32/machines/hub-with-device.json");
+    initialiseMainDialog(dialog);
+    const std::int32_t deepest = currentNode;
+
+    for (const int focused : {treeViewId, reportDisplayId}) {
+        SCOPED_TRACE(focused);
+        win32Platform.treeSelect(nodeItem(deepest));
+        ASSERT_EQ(selectedNode(), deepest);
+        MSG enter{GetDlgItem(dialog, focused), WM_KEYDOWN, VK_RETURN, 0x001C0001, 0, {}};
+        EXPECT_TRUE(IsDialogMessageW(dialog, &enter));
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_EQ(selectedNode(), 0) << "no rescan";
+        EXPECT_EQ(displayedText(), rootReport);
+    }
 }
 
 // IDCANCEL (ESC with the tree focused) and WM_CLOSE (the close box, or ESC
