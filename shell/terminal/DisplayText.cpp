@@ -36,9 +36,25 @@ bool isShowable(wchar_t character) {
     return wcrtomb(bytes, character, &state) != static_cast<std::size_t>(-1);
 }
 
-std::wstring fromWindows1252(const std::string& bytes) {
+int characterWidth(wchar_t character) {
+    const int width = wcwidth(character);
+    return width < 0 ? 1 : width;
+}
+
+// Whether out already fills more than maxColumns (-1: never); out's width
+// so far is kept in *width, counted from *counted on.
+bool filled(const std::wstring& out, int maxColumns, int* width, std::size_t* counted) {
+    if (maxColumns < 0) return false;
+    for (; *counted < out.size(); ++*counted) *width += characterWidth(out[*counted]);
+    return *width > maxColumns;
+}
+
+std::wstring fromWindows1252(const std::string& bytes, int maxColumns) {
     std::wstring out;
+    int width = 0;
+    std::size_t counted = 0;
     for (const char c : bytes) {
+        if (filled(out, maxColumns, &width, &counted)) break;
         const unsigned char byte = static_cast<unsigned char>(c);
         // The five bytes the code page leaves undefined stand for C1 controls
         // and are escaped with them.
@@ -55,10 +71,12 @@ std::wstring fromWindows1252(const std::string& bytes) {
     return out;
 }
 
-std::wstring fromLocaleCharset(const std::string& bytes) {
+std::wstring fromLocaleCharset(const std::string& bytes, int maxColumns) {
     std::wstring out;
+    int width = 0;
+    std::size_t counted = 0;
     std::mbstate_t state{};
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = 0; i < bytes.size() && !filled(out, maxColumns, &width, &counted);) {
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
         if (isAsciiControl(byte)) {
             appendCaret(out, byte);
@@ -82,11 +100,6 @@ std::wstring fromLocaleCharset(const std::string& bytes) {
     return out;
 }
 
-int characterWidth(wchar_t character) {
-    const int width = wcwidth(character);
-    return width < 0 ? 1 : width;
-}
-
 // How many characters of text, from `from` on, fit into columns.
 std::size_t fittingLength(const std::wstring& text, std::size_t from, int columns) {
     std::size_t end = from;
@@ -104,14 +117,18 @@ std::size_t fittingLength(const std::wstring& text, std::size_t from, int column
 // at or past `earliest` in the row, when there is one; no character is dropped.
 std::size_t wordBreak(const std::wstring& text, std::size_t earliest, std::size_t end) {
     if (end >= text.size() || text[end] == L' ') return end;
-    const std::size_t space = text.rfind(L' ', end - 1);
-    return space != std::wstring::npos && space >= earliest ? space + 1 : end;
+    // Only the row itself is searched: a long text without spaces must not
+    // be searched back to its start for every row.
+    for (std::size_t at = end; at > earliest; --at)
+        if (text[at - 1] == L' ') return at;
+    return end;
 }
 
 }  // namespace
 
-std::wstring displayText(const std::string& bytes, ByteEncoding encoding) {
-    return encoding == ByteEncoding::windows1252 ? fromWindows1252(bytes) : fromLocaleCharset(bytes);
+std::wstring displayText(const std::string& bytes, ByteEncoding encoding, int maxColumns) {
+    return encoding == ByteEncoding::windows1252 ? fromWindows1252(bytes, maxColumns)
+                                                 : fromLocaleCharset(bytes, maxColumns);
 }
 
 int displayWidth(const std::wstring& text) {
@@ -125,6 +142,14 @@ std::wstring fittedText(const std::wstring& text, int columns) {
     std::wstring fitted = text.substr(0, fittingLength(text, 0, columns));
     fitted.append(static_cast<std::size_t>(columns - displayWidth(fitted)), L' ');
     return fitted;
+}
+
+std::wstring cutText(const std::wstring& text, int columns, bool unicodeLines) {
+    if (columns <= 0) return std::wstring();
+    if (fittingLength(text, 0, columns) == text.size()) return fittedText(text, columns);
+    // The mark takes the last column; a wide character before it may leave a gap.
+    const std::wstring kept = text.substr(0, fittingLength(text, 0, columns - 1));
+    return fittedText(kept + (unicodeLines ? L"\u2026" : L"~"), columns);
 }
 
 std::vector<std::wstring> wrappedText(const std::wstring& text, int width, int indent) {

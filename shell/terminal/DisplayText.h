@@ -15,7 +15,10 @@ enum class ByteEncoding {
     localeCharset,  // the Linux port converts to the locale's own charset
 };
 
-std::wstring displayText(const std::string& bytes, ByteEncoding encoding);
+// The whole text; with maxColumns, only as much as it takes to fill more than
+// maxColumns columns, so that a pane's cost does not grow with the length of
+// a text it cannot show.
+std::wstring displayText(const std::string& bytes, ByteEncoding encoding, int maxColumns = -1);
 
 // Columns a text takes; every character displayText gives has a width >= 0.
 int displayWidth(const std::wstring& text);
@@ -23,6 +26,10 @@ int displayWidth(const std::wstring& text);
 // The longest start of text that fits into columns (a wide character is
 // never split), padded with spaces to exactly columns.
 std::wstring fittedText(const std::wstring& text, int columns);
+
+// fittedText, but a text that does not fit ends in the cut mark: "…"
+// with Unicode lines, "~" without.
+std::wstring cutText(const std::wstring& text, int columns, bool unicodeLines);
 
 // Splits text into rows of at most width columns, after a space where a
 // word would be cut; every row after the first starts with indent spaces

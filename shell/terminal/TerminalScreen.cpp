@@ -7,17 +7,24 @@
 #include "shell/ScanCommands.h"
 #include "shell/terminal/ReportRows.h"
 #include "shell/terminal/TerminalState.h"
+#include "shell/terminal/TreeSearch.h"
 
 namespace {
 
-const wchar_t* const keyHelp = L"Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  ESC q: end";
+const wchar_t* const keyHelp = L"Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  /: find  q: end";
 
 enum ColourPair : short { rootGlyphColour = 1, nodeGlyphColour = 2 };
 
+// An item's text as far as a pane of that many columns can show it.
+std::wstring itemText(const MemoryTreeItem& item, int columns) {
+    return displayText(item.text, terminalState.encoding, std::max(columns, 0));
+}
+
+// Only up to the screen's width counts: a wider row is cut anyway.
 int treeRowWidth(const TreeRow& row) {
     const MemoryTreeItem* item = findMemoryTreeItem(row.item);
-    const std::wstring text = item != nullptr ? displayText(item->text, terminalState.encoding) : std::wstring();
-    return displayWidth(row.prefix) + 2 + displayWidth(text);
+    const int prefix = displayWidth(row.prefix) + 2;
+    return prefix + (item != nullptr ? displayWidth(itemText(*item, COLS)) : 0);
 }
 
 int widestTreeRow(const std::vector<TreeRow>& rows) {
@@ -40,7 +47,7 @@ void drawTreeRow(int row, const ScreenLayout& layout, const TreeRow& treeRow) {
     int left = layout.treeWidth;
     auto put = [&](const std::wstring& text, attr_t attributes) {
         const int width = std::min(left, displayWidth(text));
-        putText(row, column, width, text, attributes);
+        putText(row, column, width, cutText(text, width, terminalState.unicodeLines), attributes);
         column += width;
         left -= width;
     };
@@ -48,7 +55,7 @@ void drawTreeRow(int row, const ScreenLayout& layout, const TreeRow& treeRow) {
     put(imageGlyph(item->image, terminalState.unicodeLines), glyphAttributes(item->image));
     put(L" ", A_NORMAL);
     const bool selected = item->handle == memoryTree.selected;
-    put(displayText(item->text, terminalState.encoding), selected ? selectionAttributes() : A_NORMAL);
+    put(itemText(*item, left), selected ? selectionAttributes() : A_NORMAL);
     putText(row, column, left, std::wstring());
 }
 
@@ -81,18 +88,29 @@ void drawTree(const ScreenLayout& layout, const std::vector<TreeRow>& rows) {
 std::wstring reportHeading(int rowCount, int height, int width) {
     const MemoryTreeItem* item = findMemoryTreeItem(memoryTree.selected);
     if (item == nullptr) return L" No node selected";
-    const std::wstring heading =
-        L" Node " + std::to_wstring(item->param) + L": " + displayText(item->text, terminalState.encoding);
-    if (rowCount <= height) return heading;
+    const std::wstring heading = L" Node " + std::to_wstring(item->param) + L": " + itemText(*item, width);
+    if (rowCount <= height) return cutText(heading, width, terminalState.unicodeLines);
     const int last = std::min(rowCount, terminalState.reportTop + height);
     const std::wstring rows = L" " + std::to_wstring(terminalState.reportTop + 1) + L"-" + std::to_wstring(last) +
                               L"/" + std::to_wstring(rowCount) + L" ";
-    return fittedText(heading, std::max(0, width - displayWidth(rows))) + rows;
+    return cutText(heading, std::max(0, width - displayWidth(rows)), terminalState.unicodeLines) + rows;
+}
+
+// A report row with the places the last search matched in reverse video.
+void drawReportRow(int row, int column, int width, const std::wstring& text) {
+    putText(row, column, width, text);
+    if (terminalState.searchText.empty()) return;
+    for (const TextMatch& match : matchesInRow(text, terminalState.searchText)) {
+        const int start = displayWidth(text.substr(0, match.start));
+        const std::wstring matched = text.substr(match.start, match.length);
+        const int shown = std::min(width - start, displayWidth(matched));
+        if (shown > 0) putText(row, column + start, shown, matched, A_REVERSE);
+    }
 }
 
 void drawReport(const ScreenLayout& layout) {
     if (layout.reportWidth <= 0) return;
-    const std::vector<std::wstring> rows = selectedReportRows(layout);
+    const std::vector<std::wstring>& rows = selectedReportRows(layout);
     if (terminalState.reportItem != memoryTree.selected) {
         terminalState.reportItem = memoryTree.selected;
         terminalState.reportTop = 0;
@@ -104,8 +122,8 @@ void drawReport(const ScreenLayout& layout) {
             terminalState.reportFocused ? A_REVERSE : A_UNDERLINE);
     for (int i = 0; i < layout.contentHeight; ++i) {
         const std::size_t index = static_cast<std::size_t>(top + i);
-        putText(layout.contentTop + i, layout.reportLeft, layout.reportWidth,
-                index < rows.size() ? rows[index] : std::wstring());
+        drawReportRow(layout.contentTop + i, layout.reportLeft, layout.reportWidth,
+                      index < rows.size() ? rows[index] : std::wstring());
     }
 }
 
@@ -117,6 +135,18 @@ void drawSeparator(const ScreenLayout& layout) {
         putText(row, layout.separatorColumn, 1, line);
 }
 
+// The rows of one report at one width, kept until the selection, the width
+// or the scan changes: a key that only scrolls costs what the pane shows.
+struct KeptReportRows {
+    unsigned scanCount = 0;
+    std::intptr_t node = -1;
+    int width = 0;
+    ByteEncoding encoding = ByteEncoding::localeCharset;
+    std::vector<std::wstring> rows;
+};
+
+KeptReportRows keptReportRows;
+
 }  // namespace
 
 void putText(int row, int column, int width, const std::wstring& text, unsigned attributes) {
@@ -126,20 +156,34 @@ void putText(int row, int column, int width, const std::wstring& text, unsigned 
     attrset(A_NORMAL);
 }
 
+std::vector<TreeRow> shownTreeRows() {
+    return visibleTreeRows(terminalState.unicodeLines, terminalState.hideEmptyPorts);
+}
+
 ScreenLayout currentLayout(const std::vector<TreeRow>& rows) {
     return screenLayout(LINES, COLS, widestTreeRow(rows), terminalState.reportFocused);
 }
 
-std::vector<std::wstring> selectedReportRows(const ScreenLayout& layout) {
+const std::vector<std::wstring>& reportRowsOf(std::intptr_t node, int width) {
+    KeptReportRows& kept = keptReportRows;
+    if (kept.scanCount != terminalState.scanCount || kept.node != node || kept.width != width ||
+        kept.encoding != terminalState.encoding) {
+        kept = KeptReportRows{terminalState.scanCount, node, width, terminalState.encoding,
+                              reportRows(reportOfNode(node), terminalState.encoding, width)};
+    }
+    return kept.rows;
+}
+
+const std::vector<std::wstring>& selectedReportRows(const ScreenLayout& layout) {
+    static const std::vector<std::wstring> none;
     const MemoryTreeItem* item = findMemoryTreeItem(memoryTree.selected);
-    if (item == nullptr) return {};
-    return reportRows(reportOfNode(item->param), terminalState.encoding, layout.reportWidth);
+    if (item == nullptr) return none;
+    return reportRowsOf(item->param, layout.reportWidth);
 }
 
 void drawScreen(const std::wstring& status) {
     erase();
-    const std::vector<TreeRow> rows = terminalState.treeShown ? visibleTreeRows(terminalState.unicodeLines)
-                                                               : std::vector<TreeRow>();
+    const std::vector<TreeRow> rows = terminalState.treeShown ? shownTreeRows() : std::vector<TreeRow>();
     const ScreenLayout layout = currentLayout(rows);
     putText(layout.titleRow, 0, COLS, displayText(windowTitle, ByteEncoding::localeCharset), A_REVERSE | A_BOLD);
     if (terminalState.treeShown) {
@@ -148,6 +192,7 @@ void drawScreen(const std::wstring& status) {
         drawReport(layout);
     }
     const std::wstring& shown = !status.empty() ? status : terminalState.status;
-    putText(layout.helpRow, 0, COLS, shown.empty() ? keyHelp : shown, A_REVERSE);
+    putText(layout.helpRow, 0, COLS, cutText(shown.empty() ? keyHelp : shown, COLS, terminalState.unicodeLines),
+            A_REVERSE);
     refresh();
 }

@@ -1,6 +1,7 @@
 // Drawing the screen with ncursesw: title, tree, report and key help.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,16 @@
 
 inline constexpr const char* windowTitle = "Vorlank  -  Press ENTER to refresh screen";
 
+// The tree rows as the user chose to see them (empty ports hidden or not).
+std::vector<TreeRow> shownTreeRows();
+
 // The layout for the terminal's present size.
 ScreenLayout currentLayout(const std::vector<TreeRow>& rows);
 
-// The selected node's report as rows of the report pane.
-std::vector<std::wstring> selectedReportRows(const ScreenLayout& layout);
+// A node's report as rows of a pane that many columns wide, and the selected
+// node's for the report pane; valid until the next call or scan.
+const std::vector<std::wstring>& reportRowsOf(std::intptr_t node, int width);
+const std::vector<std::wstring>& selectedReportRows(const ScreenLayout& layout);
 
 // Redraws everything from memoryTree, the node reports and terminalState,
 // scrolling the tree so that the selection stays in sight. status, when not

@@ -17,6 +17,9 @@ struct TerminalState {
     int reportTop = 0;          // first report row on the screen
     TreeItem reportItem = 0;    // whose report reportTop belongs to
     std::wstring status;        // shown in place of the key help until the next key
+    bool hideEmptyPorts = false;
+    unsigned scanCount = 0;     // scans so far: the report rows kept for one are stale after the next
+    std::wstring searchText;    // the last search, marked in the report; empty: none
 };
 
 extern TerminalState terminalState;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
@@ -18,8 +19,7 @@
 #include "shell/terminal/TerminalScreen.h"
 #include "shell/terminal/TerminalState.h"
 #include "shell/terminal/TreeRows.h"
-
-TerminalState terminalState;
+#include "shell/terminal/TreeSearch.h"
 
 namespace {
 
@@ -78,6 +78,12 @@ void endTerminal() {
     terminalScreen = nullptr;
 }
 
+// Ctrl-C ends the whole program from anywhere, a box or a prompt too.
+[[noreturn]] void endAtOnce() {
+    endTerminal();
+    std::exit(0);
+}
+
 // ERR from a blocking read means the terminal is gone.
 bool isEndKey(int key) { return key == escapeKey || key == 'q' || key == 'Q' || key == controlC || key == ERR; }
 bool isEnterKey(int key) { return key == '\r' || key == '\n' || key == KEY_ENTER; }
@@ -100,10 +106,7 @@ void showMessageBox(const ShownMessage& message) {
     for (;;) {
         const BoxButton button = drawMessageBox(message);
         const int key = getch();
-        if (key == controlC) {
-            endTerminal();
-            std::exit(0);
-        }
+        if (key == controlC) endAtOnce();
         if (closesBox(key, button)) break;
         if (key == KEY_RESIZE) drawScreen();
     }
@@ -120,7 +123,7 @@ void selectRow(const std::vector<TreeRow>& rows, int index) {
     selectItem(rows[static_cast<std::size_t>(index)].item);
 }
 
-int pageHeight() { return std::max(1, currentLayout(visibleTreeRows(terminalState.unicodeLines)).contentHeight); }
+int pageHeight() { return std::max(1, currentLayout(shownTreeRows()).contentHeight); }
 
 // Left: collapse an open item, else go to its parent. Right: open a closed
 // item, else go to its first child.
@@ -140,7 +143,7 @@ void moveRight(MemoryTreeItem& item) {
 }
 
 void treeKey(int key) {
-    const std::vector<TreeRow> rows = visibleTreeRows(terminalState.unicodeLines);
+    const std::vector<TreeRow> rows = shownTreeRows();
     const int at = treeRowIndex(rows, memoryTree.selected);
     MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected);
     switch (key) {
@@ -174,6 +177,7 @@ void reportKey(int key) {
 void refreshTree() {
     drawScreen(L"Scanning...");
     runRefresh();
+    ++terminalState.scanCount;
     terminalState.treeTop = 0;
     terminalState.reportTop = 0;
 }
@@ -192,7 +196,7 @@ void toggleItem(MemoryTreeItem& item) {
 }
 
 void clickTree(const ScreenLayout& layout, const MEVENT& event) {
-    const std::vector<TreeRow> rows = visibleTreeRows(terminalState.unicodeLines);
+    const std::vector<TreeRow> rows = shownTreeRows();
     const int index = terminalState.treeTop + event.y - layout.contentTop;
     if (event.y < layout.contentTop || index >= static_cast<int>(rows.size())) return;
     const TreeRow& row = rows[static_cast<std::size_t>(index)];
@@ -207,7 +211,7 @@ void clickTree(const ScreenLayout& layout, const MEVENT& event) {
 void mouseKey() {
     MEVENT event{};
     if (getmouse(&event) != OK) return;
-    const ScreenLayout layout = currentLayout(visibleTreeRows(terminalState.unicodeLines));
+    const ScreenLayout layout = currentLayout(shownTreeRows());
     const bool inTree = layout.treeWidth > 0 && event.x >= layout.treeLeft && event.x < layout.treeLeft + layout.treeWidth;
     const bool inReport = layout.reportWidth > 0 && event.x >= layout.reportLeft;
     if (!inTree && !inReport) return;
@@ -220,9 +224,101 @@ void mouseKey() {
     }
 }
 
+// The prompt on the status row; true with the text after ENTER, false
+// after ESC (which closes the prompt only).
+bool readSearchText(std::wstring* text) {
+    text->clear();
+    for (;;) {
+        drawScreen(L"/" + *text);
+        curs_set(1);
+        move(LINES - 1, std::min(COLS - 1, 1 + displayWidth(*text)));
+        refresh();
+        wint_t key = 0;
+        const int kind = get_wch(&key);
+        curs_set(0);
+        if (kind == ERR) return false;
+        if (kind == KEY_CODE_YES) {
+            if (key == KEY_ENTER) return !text->empty();
+            if (key == KEY_BACKSPACE && !text->empty()) text->pop_back();
+            continue;
+        }
+        if (key == controlC) endAtOnce();
+        if (key == escapeKey) return false;
+        if (key == '\r' || key == '\n') return !text->empty();
+        if ((key == 127 || key == 8) && !text->empty()) text->pop_back();
+        if (key >= 0x20 && key != 127 && iswprint(static_cast<wint_t>(key))) text->push_back(static_cast<wchar_t>(key));
+    }
+}
+
+bool isHiddenItem(TreeItem handle) {
+    const MemoryTreeItem* item = findMemoryTreeItem(handle);
+    return item == nullptr || (terminalState.hideEmptyPorts && isEmptyPort(*item));
+}
+
+// Opens every ancestor, selects the item and scrolls its report to the
+// first row that shows the match.
+void showFoundItem(TreeItem handle) {
+    for (MemoryTreeItem* at = findMemoryTreeItem(findMemoryTreeItem(handle)->parent); at != nullptr;
+         at = findMemoryTreeItem(at->parent))
+        at->expanded = true;
+    selectItem(handle);
+    const MemoryTreeItem* item = findMemoryTreeItem(handle);
+    const ScreenLayout layout = currentLayout(shownTreeRows());
+    const std::vector<std::wstring>& rows = reportRowsOf(item->param, layout.reportWidth);
+    terminalState.reportItem = handle;
+    terminalState.reportTop = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!matchesInRow(rows[i], terminalState.searchText).empty()) {
+            terminalState.reportTop = static_cast<int>(i);
+            break;
+        }
+}
+
+void searchFrom(bool backward) {
+    const std::wstring& text = terminalState.searchText;
+    if (text.empty()) {
+        terminalState.status = L"No search yet: / starts one";
+        return;
+    }
+    const TreeItem found = findMatchingItem(memoryTree.selected, backward, text, terminalState.encoding, isHiddenItem);
+    if (found == 0) {
+        terminalState.status = L"Not found: " + text;
+        return;
+    }
+    showFoundItem(found);
+    terminalState.status = L"Found: " + text + L"  (n: next, N: previous)";
+}
+
+void startSearch() {
+    std::wstring text;
+    if (!readSearchText(&text)) return;
+    terminalState.searchText = text;
+    searchFrom(false);
+}
+
+void toggleEmptyPorts() {
+    terminalState.hideEmptyPorts = !terminalState.hideEmptyPorts;
+    const MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected);
+    if (selected != nullptr && isHiddenItem(selected->handle)) selectItem(selected->parent);
+    terminalState.status = terminalState.hideEmptyPorts ? L"Empty ports hidden (e: show them)"
+                                                        : L"Empty ports shown (e: hide them)";
+}
+
+// Keys that work whichever pane has the focus.
+bool commonKey(int key) {
+    switch (key) {
+        case '/': startSearch(); return true;
+        case 'n': searchFrom(false); return true;
+        case 'N': searchFrom(true); return true;
+        case 'e': case 'E': toggleEmptyPorts(); return true;
+        default: return false;
+    }
+}
+
 // Returns false when the key ends the program.
 bool handleKey(int key) {
     if (isEndKey(key)) return false;
+    if (commonKey(key)) return true;
     if (isEnterKey(key))
         refreshTree();
     else if (key == '\t' || key == KEY_BTAB)

@@ -14,9 +14,20 @@ const LineSet asciiLineSet{L"|  ", L"|-", L"`-", L"---"};
 
 struct RowBuilder {
     const LineSet& lines;
+    bool hideEmptyPorts;
     std::vector<TreeRow> rows;
     std::wstring through;  // the ancestors' part of the prefix
 };
+
+// The siblings that show, so that the last one shown gets the last branch.
+std::vector<const MemoryTreeItem*> shownItems(const std::vector<TreeItem>& siblings, bool hideEmptyPorts) {
+    std::vector<const MemoryTreeItem*> shown;
+    for (const TreeItem handle : siblings) {
+        const MemoryTreeItem* item = findMemoryTreeItem(handle);
+        if (item != nullptr && !(hideEmptyPorts && isEmptyPort(*item))) shown.push_back(item);
+    }
+    return shown;
+}
 
 const wchar_t* buttonText(const MemoryTreeItem& item, const LineSet& lines, int depth) {
     if (item.hasChildren) return item.expanded ? L"[-]" : L"[+]";
@@ -24,10 +35,10 @@ const wchar_t* buttonText(const MemoryTreeItem& item, const LineSet& lines, int 
 }
 
 void addRows(RowBuilder& builder, const std::vector<TreeItem>& siblings, int depth) {
-    for (std::size_t i = 0; i < siblings.size(); ++i) {
-        const MemoryTreeItem* item = findMemoryTreeItem(siblings[i]);
-        if (item == nullptr) continue;
-        const bool last = i + 1 == siblings.size();
+    const std::vector<const MemoryTreeItem*> shown = shownItems(siblings, builder.hideEmptyPorts);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const MemoryTreeItem* item = shown[i];
+        const bool last = i + 1 == shown.size();
         std::wstring prefix = builder.through;
         if (depth > 0) prefix += last ? builder.lines.lastBranch : builder.lines.branch;
         prefix += buttonText(*item, builder.lines, depth);
@@ -46,10 +57,23 @@ void addRows(RowBuilder& builder, const std::vector<TreeItem>& siblings, int dep
 
 }  // namespace
 
-std::vector<TreeRow> visibleTreeRows(bool unicodeLines) {
-    RowBuilder builder{unicodeLines ? unicodeLineSet : asciiLineSet, {}, {}};
+std::vector<TreeRow> visibleTreeRows(bool unicodeLines, bool hideEmptyPorts) {
+    RowBuilder builder{unicodeLines ? unicodeLineSet : asciiLineSet, hideEmptyPorts, {}, {}};
     addRows(builder, memoryTree.topLevel, 0);
     return builder.rows;
+}
+
+int treeDepth(const MemoryTreeItem& item) {
+    int depth = 0;
+    for (const MemoryTreeItem* at = findMemoryTreeItem(item.parent); at != nullptr; at = findMemoryTreeItem(at->parent))
+        ++depth;
+    return depth;
+}
+
+bool isEmptyPort(const MemoryTreeItem& item) {
+    if (!item.children.empty()) return false;
+    const int depth = treeDepth(item);
+    return depth >= 2 && depth % 2 == 0;
 }
 
 int treeButtonColumn(const TreeRow& row) { return 3 * row.depth; }

@@ -15,8 +15,17 @@ struct TreeRow {
 };
 
 // The rows of memoryTree: box drawing characters when unicodeLines is set,
-// ASCII otherwise.
-std::vector<TreeRow> visibleTreeRows(bool unicodeLines);
+// ASCII otherwise; without the ports that have no device when
+// hideEmptyPorts is set.
+std::vector<TreeRow> visibleTreeRows(bool unicodeLines, bool hideEmptyPorts = false);
+
+// A port with nothing on it. Ports are the items two, four, ... levels
+// below the top (the computer, its controllers, their ports, a device, a
+// hub's ports, ...), so the test needs no item text.
+bool isEmptyPort(const MemoryTreeItem& item);
+
+// Depth of an item: 0 for a top-level one.
+int treeDepth(const MemoryTreeItem& item);
 
 // First column of a row's button: a click there expands or collapses.
 int treeButtonColumn(const TreeRow& row);

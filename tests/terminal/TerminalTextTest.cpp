@@ -136,4 +136,47 @@ TEST_F(TerminalTree, ACollapsedItemHidesItsChildren) {
     EXPECT_EQ(treeRowIndex(visibleTreeRows(false), port2), -1);
 }
 
+// Ports (two, four, ... levels down) without a device go; a device without
+// children stays, and the last sibling shown gets the closing branch.
+TEST_F(TerminalTree, EmptyPortsCanBeHidden) {
+    add(controller, "Port 3", 1, 5);
+    std::vector<std::wstring> texts;
+    for (const TreeRow& row : visibleTreeRows(false, true)) texts.push_back(row.prefix + L"|");
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"[-] |", L" `-[-] |", L"    `-[-] |", L"       `---- |"}));
+    EXPECT_EQ(visibleTreeRows(false, false).size(), 6u);
+}
+
+TEST_F(InUtf8Locale, CutTextsEndInAMark) {
+    struct Case {
+        const wchar_t* text;
+        int columns;
+        bool unicodeLines;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {L"Optical Mouse", 13, true, L"Optical Mouse"},  // fits: no mark
+        {L"Optical Mouse", 14, true, L"Optical Mouse "},
+        {L"Optical Mouse", 12, true, L"Optical Mou\u2026"},
+        {L"Optical Mouse", 12, false, L"Optical Mou~"},
+        {L"a\u6f22b", 3, true, L"a\u2026 "},  // the wide character does not fit before the mark
+        {L"abc", 1, false, L"~"},
+        {L"abc", 0, false, L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cutText(c.text, c.columns, c.unicodeLines), c.shown) << c.text;
+}
+
+// A pane converts only what it can show: just past its width.
+TEST_F(InUtf8Locale, LongTextsAreConvertedOnlyAsFarAsAPaneShows) {
+    const std::string longName(1 << 20, 'x');
+    EXPECT_EQ(displayText(longName, locale, 10), std::wstring(11, L'x'));
+    EXPECT_EQ(displayText(longName, ansi, 0), L"x");
+    EXPECT_EQ(displayText("\x1b\x1b\x1b", ansi, 3), L"^[^[");  // whole escapes, never half of one
+    EXPECT_EQ(displayText(longName, ansi).size(), longName.size());
+    // Wrapping a long word costs each row its own width, and keeps every character.
+    const std::vector<std::wstring> rows = wrappedText(std::wstring(100000, L'x') + L" end", 80, 4);
+    const std::size_t continued = (100000 - 80) / 76;  // full rows after the first; the rest ends the text
+    EXPECT_EQ(rows.size(), 1 + continued + 1);
+    EXPECT_EQ(rows.back(), L"    " + std::wstring(100000 - 80 - continued * 76, L'x') + L" end");
+}
+
 }  // namespace

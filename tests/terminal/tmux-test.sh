@@ -88,6 +88,7 @@ clickOn() {
 }
 
 title="Vorlank  -  Press ENTER to refresh screen"
+keyHelp="Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  /: find  q: end"
 
 goToMouse() {
     keys Down Down Down Right
@@ -103,7 +104,8 @@ first-screen)
     expectLine 4 " └─[-] ● Standard Test Host Controller  │"
     expectLine 5 "    ├──── ● Port 1                      │Press ENTER to refresh"
     expectLine 6 "    └─[-] ● Port 2                      │"
-    expectShown "       └──── ● Optical Mouse M2 (Bright^"
+    # Cut at the pane's edge, with the cut marked.
+    expectShown "       └──── ● Optical Mouse M2 (Bright…│"
     expectShown "ENTER: refresh"
     ;;
 device-report)
@@ -160,7 +162,7 @@ resize)
     tmux -S "$socket" resize-window -x 120 -y 30
     waitFor "Optical Mouse M2 (Bright^[[7mpoint é) │"
     [ "$(screen | wc -l)" -eq 30 ] || fail "not 30 rows"
-    expectLine 30 "Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  ESC q: end"
+    expectLine 30 "$keyHelp"
     # Tiny sizes: each shows what fits (the key help moves to the new last
     # row once redrawn) and the program keeps running. At 1x1 the only cell
     # is the lower right one, which a terminal with automatic margins keeps
@@ -171,10 +173,10 @@ resize)
         [ "$columns" -eq 1 ] || waitForLine 1 "$(printf '%.*s' "$columns" "$title")"
         expectNotShown "exit status"
     done <<'SIZES'
-20 6 6 Arrows PgUp PgDn Hom
+20 6 6 Arrows PgUp PgDn Ho…
 5 2 1 Vorla
 1 1 1
-40 3 3 Arrows PgUp PgDn Home End: move/fold  Ta
+40 3 3 Arrows PgUp PgDn Home End: move/fold  T…
 SIZES
     tmux -S "$socket" resize-window -x 80 -y 24
     waitFor "│Descriptor type      0x01"
@@ -263,6 +265,9 @@ ascii-terminal)
     expectShown "|Press ENTER to refresh"
     goToMouse
     expectShown "|Manufacturer         Bright^[[7mpoint \\xE9"
+    # A label cut at the pane's edge ends in ~.
+    tmux -S "$socket" resize-window -x 80 -y 24
+    waitFor "       \`---- o Optical Mouse M2 (Bright~|"
     ;;
 refused-terminals)
     # Terminals that cannot place the cursor, and one terminfo does not know:
@@ -311,10 +316,65 @@ privilege-line)
     keys Enter
     waitForLine 30 "Copied tree: only read, no control requests (README: The Linux port)"
     keys Down
-    waitForLine 30 "Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  ESC q: end"
+    waitForLine 30 "$keyHelp"
     keys Enter
     waitFor "Node 0: Computer"
     expectNotShown "Copied tree"
+    ;;
+search)
+    start 100 30 mouse.json
+    waitFor "Node 0: Computer"
+    # Forward through the reports (case ignored), round past the end, back.
+    keys / C O N N e c t i o n Space s t a t u s
+    waitForLine 30 "/CONNection status"
+    keys Enter
+    waitFor "Node 2: Port 1"
+    expectShown "Found: CONNection status"
+    tmux -S "$socket" capture-pane -p -e | grep -qF $'\e[7mConnection status' ||
+        fail "the match is not marked in the report"
+    keys n
+    waitFor "Node 3: Port 2"
+    keys n
+    waitFor "Node 2: Port 1"
+    keys N
+    waitFor "Node 3: Port 2"
+    # A match in an item text inside a closed item opens the way to it.
+    keys Left
+    waitFor "[+] ● Port 2"
+    keys / b r i g h t p o i n t Enter
+    waitFor "Node 4: Optical Mouse M2"
+    expectShown "[-] ● Port 2"
+    # Not found: the selection stays. ESC in the prompt closes the prompt only.
+    keys / z z z Enter
+    waitFor "Not found: zzz"
+    expectShown "Node 4: Optical Mouse M2"
+    keys / a b c
+    waitForLine 30 "/abc"
+    keys Escape
+    waitForLine 30 "$keyHelp"
+    expectShown "Node 4: Optical Mouse M2"
+    keys n
+    waitFor "Not found: zzz"
+    expectNotShown "exit status"
+    ;;
+empty-ports)
+    start 100 30 mouse.json
+    waitFor "Node 0: Computer"
+    keys Down Down
+    waitFor "Node 2: Port 1"
+    keys e
+    waitFor "Empty ports hidden"
+    waitFor "Node 1: Standard Test Host Controller"
+    expectNotShown "Port 1"
+    expectShown "    └─[-] ● Port 2"
+    # Hidden ports are not found either.
+    keys / p o r t Space 1 Enter
+    waitFor "Not found: port 1"
+    keys e
+    waitFor "Empty ports shown"
+    expectShown "    ├──── ● Port 1"
+    keys n
+    waitFor "Node 2: Port 1"
     ;;
 command-line)
     # Wrong arguments, a bad machine file and a tree without USB end before

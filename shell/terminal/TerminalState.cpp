@@ -1,0 +1,3 @@
+#include "shell/terminal/TerminalState.h"
+
+TerminalState terminalState;
