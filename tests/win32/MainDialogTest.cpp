@@ -212,11 +212,16 @@ TEST_F(MainDialogTest, ResizingKeepsTheTreeWithinReachAndTheDisplayFillingTheRes
         setWindowSize(size.cx, size.cy);
         expectLayoutFitsTheClientArea();
     }
-    // Larger than the template: the tree keeps its size exactly.
+    // Larger than the template (where the screen lets it grow): the tree
+    // keeps its size exactly.
     setWindowSize(full.cx + 100, full.cy + 60);
-    const RECT tree = childRect(treeViewId);
-    const RECT wanted = templateTree();
-    EXPECT_TRUE(EqualRect(&tree, &wanted));
+    const RECT client = clientRect();
+    const RECT templateClient = inDialogUnits(0, 0, dialogWidth, dialogHeight);
+    if (client.right >= templateClient.right && client.bottom >= templateClient.bottom) {
+        const RECT tree = childRect(treeViewId);
+        const RECT wanted = templateTree();
+        EXPECT_TRUE(EqualRect(&tree, &wanted));
+    }
 }
 
 // The window on screens of common sizes: inside the work area when the

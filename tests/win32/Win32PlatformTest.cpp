@@ -8,6 +8,7 @@
 
 #include "lookup/RegistryValue.h"
 #include "lookup/SystemErrorText.h"
+#include "platform/simulated/SimulatedPlatform.h"
 #include "platform/win32/Win32Platform.h"
 
 namespace {
@@ -246,9 +247,14 @@ TEST_F(IdFileTest, OnlyAVisibleOrdinaryFileCountsAndItReadsByteForByte) {
         bool present;
     } cases[] = {{"Plain.txt", true}, {"Hidden.txt", false}, {"System.txt", false},
                  {"Folder.txt", false}, {"Absent.txt", false}};
+    // A simulated machine without an ID list of its own finds the real
+    // file as the Win32 table does.
+    std::string message;
+    ASSERT_TRUE(loadSimulatedMachineText("{}", "no-ids.json", &message)) << message;
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(win32Platform.idFilePresent(entry.name), entry.present);
+        EXPECT_EQ(simulatedPlatform.idFilePresent(entry.name), entry.present);
     }
 
     std::string read;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: vorlank.exe under Wine on the display that scripts/wine-tests
-# provides. Its window must appear with the title, survive ENTER (a rescan)
-# and end with status 0 soon after ESC.
+# provides. Its window must appear with the title, lie inside the screen,
+# survive ENTER (a rescan) and end with status 0 soon after ESC.
 # Arguments: the wine-run script, vorlank.exe, the screenshot to save, and
 # which control has the focus for the keys: "tree" (as at start) or
 # "report" (TAB moves there; ESC then arrives as WM_CLOSE).
@@ -34,6 +34,14 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || fail "no window titled \"$title\""
 echo "window $window: $(xdotool getwindowname "$window")"
+
+# The whole window on the screen, whatever its size. Unmanaged, Wine's X
+# window is the whole window, frame and title bar included.
+read -r screenWidth screenHeight < <(xdotool getdisplaygeometry)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window at $X,$Y size ${WIDTH}x$HEIGHT on a ${screenWidth}x$screenHeight screen"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screenWidth" ] && [ $((Y + HEIGHT)) -le "$screenHeight" ] ||
+    fail "the window does not lie inside the screen"
 
 sleep 0.5  # let the first paint finish before the picture
 import -window root "$screenshot" || fail "no screenshot"
