@@ -2,9 +2,11 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,18 +14,22 @@
 
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
+#include "platform/linux/UsbDeviceEvents.h"
 #include "shell/ScanCommands.h"
 #include "shell/terminal/MessageBoxView.h"
 #include "shell/terminal/PrivilegeNotice.h"
 #include "shell/terminal/TerminalCapability.h"
 #include "shell/terminal/TerminalScreen.h"
 #include "shell/terminal/TerminalState.h"
+#include "shell/terminal/TreeChanges.h"
 #include "shell/terminal/TreeRows.h"
 #include "shell/terminal/TreeSearch.h"
 
 namespace {
 
 constexpr int escapeKey = 27;
+// Not a key: the tree was scanned again after a hot-plug, and is redrawn.
+constexpr int rescannedKey = KEY_MAX + 1;
 constexpr int controlC = 3;
 // ESC alone should end the program soon, not after ncurses' usual second,
 // yet the bytes of an arrow key may arrive some milliseconds apart (over ssh,
@@ -174,10 +180,14 @@ void reportKey(int key) {
     }
 }
 
-void refreshTree() {
+void scanAgain() {
     drawScreen(L"Scanning...");
     runRefresh();
     ++terminalState.scanCount;
+}
+
+void refreshTree() {
+    scanAgain();
     terminalState.treeTop = 0;
     terminalState.reportTop = 0;
 }
@@ -315,6 +325,55 @@ bool commonKey(int key) {
     }
 }
 
+// A device came or went: the same tree as ENTER gives, but the view kept
+// and the change said.
+void rescanAfterHotPlug() {
+    const TreeSnapshot before = takeTreeSnapshot();
+    const int reportTop = terminalState.reportTop;
+    scanAgain();
+    restoreTreeView(before);
+    // The nearest surviving ancestor of a device that went may be a port now empty.
+    if (const MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected); selected && isHiddenItem(selected->handle))
+        selectItem(selected->parent);
+    const TreeSnapshot after = takeTreeSnapshot();
+    terminalState.status = describeTreeChanges(before, after, terminalState.encoding);
+    if (before.selected == after.selected) {
+        terminalState.reportItem = memoryTree.selected;
+        terminalState.reportTop = reportTop;
+    }
+}
+
+// Events come in bursts (a hub and its devices, one message per interface):
+// one rescan once they have been quiet this long.
+constexpr int hotPlugQuietMs = 300;
+
+int usbEventSocket = -1;
+
+// The next key, rescanning in between whenever USB devices came or went.
+// Keys ncurses already holds come first, so poll only ever waits for new bytes.
+int nextKey() {
+    if (usbEventSocket < 0) return getch();
+    bool rescanDue = false;
+    for (;;) {
+        nodelay(stdscr, TRUE);
+        const int held = getch();
+        nodelay(stdscr, FALSE);
+        if (held != ERR) return held;
+        pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {usbEventSocket, POLLIN, 0}};
+        const int ready = poll(sources, 2, rescanDue ? hotPlugQuietMs : -1);
+        if (ready < 0 && errno == EINTR) continue;  // a resize: ncurses has KEY_RESIZE for the next getch
+        if (ready < 0 || (sources[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return getch();
+        if ((sources[1].revents & POLLIN) != 0) {
+            if (readUsbDeviceEvents(usbEventSocket)) rescanDue = true;
+            continue;
+        }
+        if (ready == 0 && rescanDue) {
+            rescanAfterHotPlug();
+            return rescannedKey;
+        }
+    }
+}
+
 // Returns false when the key ends the program.
 bool handleKey(int key) {
     if (isEndKey(key)) return false;
@@ -334,7 +393,7 @@ bool handleKey(int key) {
 
 }  // namespace
 
-int runTerminalUi(ByteEncoding encoding) {
+int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
     terminalState = TerminalState{};
     terminalState.encoding = encoding;
     if (!startTerminal()) {
@@ -349,12 +408,16 @@ int runTerminalUi(ByteEncoding encoding) {
     runFirstScan();
     terminalState.status = privilegeNotice();  // said once, after the first scan
     terminalState.treeShown = true;
+    // Opened after the first scan: what changed before it is in that scan.
+    if (watchUsbDevices) usbEventSocket = openUsbDeviceEvents();
     int key = 0;
     do {
         drawScreen();
-        key = getch();
-        if (key != KEY_RESIZE) terminalState.status.clear();
-    } while (handleKey(key));
+        key = nextKey();
+        if (key != KEY_RESIZE && key != rescannedKey) terminalState.status.clear();
+    } while (key == rescannedKey || handleKey(key));
+    if (usbEventSocket >= 0) close(usbEventSocket);
+    usbEventSocket = -1;
     setMessageBoxHandler(nullptr);
     endTerminal();
     return 0;

@@ -5,5 +5,6 @@
 #include "shell/terminal/DisplayText.h"
 
 // Returns the exit status: 0 when the user ended it, 1 when the terminal
-// could not be started (with a message on standard error).
-int runTerminalUi(ByteEncoding encoding);
+// could not be started (with a message on standard error). watchUsbDevices:
+// scan again by itself when a USB device is added or removed (live Linux only).
+int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices);

@@ -10,10 +10,10 @@
 
 namespace {
 
-const char* const usage = "usage: vorlank [--machine FILE | --root DIR] [-h | --help] [--version]\n";
+const char* const usage = "usage: vorlank [--machine FILE | --root DIR | --no-watch] [-h | --help] [--version]\n";
 
 const char* const help =
-    "usage: vorlank [--machine FILE | --root DIR] [-h | --help] [--version]\n"
+    "usage: vorlank [--machine FILE | --root DIR | --no-watch] [-h | --help] [--version]\n"
     "\n"
     "Shows the USB tree of this machine in the terminal: the computer, its USB\n"
     "host controllers, their ports, and the devices and hubs on them, with the\n"
@@ -23,6 +23,8 @@ const char* const help =
     "                  also --machine=FILE\n"
     "  --root DIR      scan a copied Linux tree: DIR/sys and DIR/dev/bus/usb;\n"
     "                  also --root=DIR\n"
+    "  --no-watch      do not scan again by itself when a USB device is added\n"
+    "                  or removed (the live machine is watched otherwise)\n"
     "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -40,11 +42,15 @@ const char* const help =
 
 enum class Parse { run, help, version, wrong };
 
-Parse parseArguments(int argc, char** argv, PlatformChoice* choice, std::string* fault) {
+Parse parseArguments(int argc, char** argv, PlatformChoice* choice, bool* watch, std::string* fault) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (isHelpOption(word)) return Parse::help;
         if (isVersionOption(word)) return Parse::version;
+        if (word == "--no-watch") {
+            *watch = false;
+            continue;
+        }
         const ValueOption taken = takeSourceOption(argc, argv, &i, choice, fault);
         if (taken == ValueOption::missing) return Parse::wrong;
         if (taken == ValueOption::absent) {
@@ -59,8 +65,9 @@ Parse parseArguments(int argc, char** argv, PlatformChoice* choice, std::string*
 
 int main(int argc, char** argv) {
     PlatformChoice choice;
+    bool watch = true;
     std::string fault;
-    switch (parseArguments(argc, argv, &choice, &fault)) {
+    switch (parseArguments(argc, argv, &choice, &watch, &fault)) {
         case Parse::help: std::fputs(help, stdout); return 0;
         case Parse::version: std::fputs(versionLine("vorlank").c_str(), stdout); return 0;
         case Parse::wrong: std::fprintf(stderr, "vorlank: %s\n%s", fault.c_str(), usage); return 2;
@@ -74,5 +81,8 @@ int main(int argc, char** argv) {
     }
     // The simulated machine speaks Windows-1252; the Linux port converts
     // device texts to the locale's charset.
-    return runTerminalUi(choice.machineFile.empty() ? ByteEncoding::localeCharset : ByteEncoding::windows1252);
+    // Copies and simulated machines never change while they are shown.
+    const bool live = choice.machineFile.empty() && choice.rootDir.empty();
+    return runTerminalUi(choice.machineFile.empty() ? ByteEncoding::localeCharset : ByteEncoding::windows1252,
+                         live && watch);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "LinuxTableSupport.h"
+#include "platform/linux/UsbDeviceEvents.h"
 #include "lookup/SystemErrorText.h"
 #include "platform/linux/ErrorTexts.h"
 
@@ -106,6 +107,26 @@ TEST_F(StandIns, AnsiConversionUsesTheLocalesCharacterSet) {
     std::setlocale(LC_CTYPE, "C");
     EXPECT_EQ(ansiOf(text), std::string("a?", 2) + '\0' + "??z");  // a pair is one character
     EXPECT_EQ(ansiOf(bytesOf({0x3D, 0xD8})), "?");                  // a high surrogate at the end
+}
+
+// Only a USB device coming or going counts, not its interfaces or other
+// actions; a message without pairs is nothing.
+TEST(UsbDeviceEvents, OnlyDevicesAddedOrRemovedCount) {
+    struct Case {
+        std::string message;
+        bool counts;
+    };
+    const std::string device = std::string("\0SUBSYSTEM=usb\0DEVTYPE=usb_device\0", 34);
+    const Case cases[] = {
+        {"add@/devices/pci0000:00/usb1/1-2" + std::string(1, '\0') + "ACTION=add" + device, true},
+        {"remove@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=remove" + device, true},
+        {"bind@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=bind" + device, false},
+        {"add@/devices/usb1/1-2/1-2:1.0" + std::string("\0ACTION=add\0SUBSYSTEM=usb\0DEVTYPE=usb_interface", 47),
+         false},
+        {"add@/devices/virtual/net/x" + std::string("\0ACTION=add\0SUBSYSTEM=net", 25), false},
+        {"ACTION=addSUBSYSTEM=usbDEVTYPE=usb_device", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isUsbDeviceChange(c.message.data(), c.message.size()), c.counts) << c.message;
 }
 
 // The user's own file first, as on Windows; else the system's list, the
