@@ -1,17 +1,11 @@
 #include "platform/linux/UsbIdFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-
+#include "platform/common/InputFile.h"
 #include "platform/linux/SysfsFiles.h"
 
 namespace {
-
-// The public list is under 1 MB; anything far larger is not the list.
-constexpr off_t largestIdFile = off_t{64} << 20;
 
 bool visibleRegularFile(const char* fileName) {
     struct stat status {};
@@ -43,21 +37,8 @@ bool linuxReadIdFile(const char* fileName, std::string* bytes) {
     bytes->clear();
     const std::string path = linuxIdFileInUse(fileName);
     if (path.empty()) return false;
-    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return false;
-    struct stat status {};
-    bool ok = fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= largestIdFile;
-    char chunk[65536];
-    while (ok) {
-        const ssize_t got = read(file, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        bytes->append(chunk, static_cast<std::size_t>(got));
-        ok = bytes->size() <= static_cast<std::size_t>(largestIdFile);
-    }
-    close(file);
-    return ok;
+    std::string reason;
+    if (readInputFile(path, bytes, &reason)) return true;
+    showUnreadableIdList(path, reason);
+    return false;
 }

@@ -1,11 +1,10 @@
 // Reading a machine file: the whole description is checked here, so a fault
 // is reported once, with its place, before any scan runs.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <new>
 
+#include "platform/common/InputFile.h"
 #include "platform/common/Windows1252.h"
 #include "platform/simulated/DeviceAnswers.h"
 #include "platform/simulated/MachineJson.h"
@@ -201,33 +200,53 @@ std::string placeInText(const std::string& text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The DOM parser, but a fault of any kind (a number out of range too) is
+// kept with its place instead of thrown.
+class FaultKeepingParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit FaultKeepingParser(Json& document) : json_sax_dom_parser(document, false) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t byte, const std::string& lastToken, const Exception& error) {
+        faultByte = byte;
+        faultToken = lastToken;
+        faultId = error.id;
+        faultText = error.what();
+        return json_sax_dom_parser::parse_error(byte, lastToken, error);
+    }
+
+    std::size_t faultByte = 0;
+    std::string faultToken;
+    int faultId = 0;
+    std::string faultText;
+};
+
 // The parser's own words, without its exception name and position.
-std::string syntaxFault(const nlohmann::json::parse_error& error) {
-    const std::string what = error.what();
+std::string parserWords(const std::string& what) {
     const std::size_t start = what.find("parse error");
     const std::size_t words = start == std::string::npos ? std::string::npos : what.find(": ", start);
     return words == std::string::npos ? what : what.substr(words + 2);
 }
 
-// The whole file, or false with the reason it cannot be had.
-bool readWholeFile(const std::string& path, std::string* text, std::string* reason) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
-        *reason = "no such file";
+// "line L, column C: what" of a text that is not JSON. The parser takes a
+// NUL for the end of the text, so a NUL is a fault of its own.
+bool parseMachineText(const std::string& text, Json* document, std::string* fault) {
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        *fault = placeInText(text, nul + 1) + ": a NUL byte in the text";
         return false;
     }
-    if (std::filesystem::is_directory(status)) {
-        *reason = "it is a directory";
-        return false;
+    FaultKeepingParser parser(*document);
+    if (Json::sax_parse(text, &parser) && !parser.is_errored()) return true;
+    constexpr int numberOverflow = 406;
+    if (parser.faultId == numberOverflow) {
+        // Placed at the number's first character.
+        const std::size_t first = parser.faultByte >= parser.faultToken.size() ? parser.faultByte - parser.faultToken.size() + 1 : 1;
+        *fault = placeInText(text, first) + ": the number " + parser.faultToken + " is out of range";
+    } else {
+        *fault = placeInText(text, parser.faultByte) + ": " + parserWords(parser.faultText);
     }
-    std::ifstream file(path, std::ios::binary);
-    if (file) text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file || file.bad()) {
-        *reason = "it cannot be opened or read";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -235,10 +254,9 @@ bool readWholeFile(const std::string& path, std::string* text, std::string* reas
 bool loadSimulatedMachineText(const std::string& jsonText, const std::string& sourceName, std::string* message) {
     try {
         Json document;
-        try {
-            document = Json::parse(jsonText);
-        } catch (const nlohmann::json::parse_error& error) {
-            *message = sourceName + ": " + placeInText(jsonText, error.byte) + ": " + syntaxFault(error);
+        std::string fault;
+        if (!parseMachineText(jsonText, &document, &fault)) {
+            *message = sourceName + ": " + fault;
             return false;
         }
         MachineReading reading;
@@ -249,6 +267,9 @@ bool loadSimulatedMachineText(const std::string& jsonText, const std::string& so
         }
         simulatedMachine = std::move(machine);
         return true;
+    } catch (const std::bad_alloc&) {
+        *message = sourceName + ": not enough memory to load it";
+        return false;
     } catch (const std::exception& error) {
         // Nothing above should throw once the text has parsed; this is the boundary if it does.
         *message = sourceName + ": " + error.what();
@@ -259,7 +280,7 @@ bool loadSimulatedMachineText(const std::string& jsonText, const std::string& so
 bool loadSimulatedMachine(const std::string& path, std::string* message) {
     std::string text;
     std::string reason;
-    if (!readWholeFile(path, &text, &reason)) {
+    if (!readInputFile(path, &text, &reason)) {
         *message = path + ": cannot be read: " + reason;
         return false;
     }

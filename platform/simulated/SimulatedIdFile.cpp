@@ -2,9 +2,8 @@
 // file in the current directory, found and read as the host's own table
 // would (on Windows a hidden or system file counts as missing).
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "platform/common/InputFile.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedOperations.h"
 #ifdef _WIN32
@@ -26,10 +25,10 @@ bool readRealIdFile(const char* fileName, std::string* bytes) {
 #ifdef _WIN32
     return win32Platform.readIdFile(fileName, bytes);
 #else
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) return false;
-    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    std::string reason;
+    if (readInputFile(fileName, bytes, &reason)) return true;
+    showUnreadableIdList(fileName, reason);
+    return false;
 #endif
 }
 

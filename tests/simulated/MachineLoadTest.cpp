@@ -24,12 +24,22 @@ TEST(MachineLoad, SyntaxErrorsNameLineAndColumn) {
         {"{\"devices\": ", "m.json: line 1, column 13: "},
         {"{\"a\": \"\\ud800\"}", "m.json: line 1, column 14: "},  // an unpaired surrogate
         {"{\"a\": \"\xFF\"}", "m.json: line 1, column 8: "},      // not UTF-8
+        {"{\"devices\": {}}\n \x01", "m.json: line 2, column 2: "},
     };
     for (const Case& c : cases) {
         const std::string message = loadError(c.json);
         EXPECT_EQ(message.substr(0, c.start.size()), c.start) << message;
         EXPECT_GT(message.size(), c.start.size()) << "the parser's words follow";
     }
+}
+
+// Faults the parser would not place or not see: a number too large for a
+// double, and a NUL (which the parser takes for the end of the text).
+TEST(MachineLoad, NumbersOutOfRangeAndNulBytesAreFaultsWithTheirPlace) {
+    using namespace std::string_literals;
+    EXPECT_EQ(loadError("{\"devices\": {\n  \"a\": -1e400}}"), "m.json: line 2, column 8: the number -1e400 is out of range");
+    EXPECT_EQ(loadError("{\"devices\": {}}\0garbage"s), "m.json: line 1, column 16: a NUL byte in the text");
+    EXPECT_EQ(loadError("{\"x\": \"a\0b\"}"s), "m.json: line 1, column 9: a NUL byte in the text");
 }
 
 TEST(MachineLoad, WrongShapesNameTheirPlace) {
