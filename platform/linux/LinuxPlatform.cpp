@@ -83,6 +83,12 @@ bool prepareLinuxPlatform(const std::string& rootDir, std::string* message) {
         *message = "cannot open the copied tree " + rootDir + ": " + error.message();
         return false;
     }
+    // "/" is the live tree itself, only read: its paths need no prefix (a
+    // prefix "/" would put every link target outside the tree).
+    if (root == root.root_path()) {
+        sysfsRoot = SysfsRoot{"", true};
+        return true;
+    }
     if (!copiedTreeUsable(rootDir, root, message)) return false;
     sysfsRoot = SysfsRoot{root.string(), true};
     return true;

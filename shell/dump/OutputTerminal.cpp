@@ -19,6 +19,14 @@ bool standardOutputIsTerminal() {
 #endif
 }
 
+bool standardErrorIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 bool localeUsesUtf8() {
 #ifdef _WIN32
     // The console shows the ANSI code page's bytes as they are.

@@ -10,6 +10,7 @@
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 #include "shell/dump/OutputTerminal.h"
+#include "shell/dump/StandardStreams.h"
 
 namespace {
 
@@ -75,17 +76,23 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
     return sourcesAgree(options->choice, fault);
 }
 
-void printMessage(const ShownMessage& message) { std::fprintf(stderr, "%s\n", formatMessageLine(message).c_str()); }
-
-TerminalBytes terminalBytes(const Options& options) {
+TerminalBytes terminalBytes(const PlatformChoice& choice) {
     if (!localeUsesUtf8()) return TerminalBytes::asTheyAre;
     // The simulated machine's texts are Windows-1252; the Linux port writes the locale's own charset.
-    return options.choice.machineFile.empty() ? TerminalBytes::utf8 : TerminalBytes::windows1252ToUtf8;
+    return choice.machineFile.empty() ? TerminalBytes::utf8 : TerminalBytes::windows1252ToUtf8;
+}
+
+// The machine's texts in a message box: its caption and text carry its bytes.
+TerminalBytes messageBoxBytes = TerminalBytes::asTheyAre;
+
+void printMessage(const ShownMessage& message) {
+    printErrorLine(formatMessageLine(message), messageBoxBytes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    exitWhenOutOfMemory("vorlank-dump", nullptr);
     Options options;
     std::string fault;
     if (!parseOptions(argc, argv, &options, &fault)) {
@@ -93,22 +100,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(help, stdout);
-        return 0;
+        return writeStandardOutput("vorlank-dump", help) ? 0 : 1;
     }
     if (options.version) {
-        std::fputs(versionLine("vorlank-dump").c_str(), stdout);
-        return 0;
+        return writeStandardOutput("vorlank-dump", versionLine("vorlank-dump")) ? 0 : 1;
     }
     std::string message;
     if (!selectPlatform(options.choice, &message)) {
-        std::fprintf(stderr, "vorlank-dump: %s\n", message.c_str());
+        printErrorLine("vorlank-dump: " + message, utf8MessageBytes());
         return 1;
     }
+    messageBoxBytes = terminalBytes(options.choice);
     setMessageBoxHandler(printMessage);
     runFirstScan();
     const std::string dump = options.json ? formatDumpJson()
-                                          : formatDumpText(standardOutputIsTerminal(), terminalBytes(options));
-    std::fwrite(dump.data(), 1, dump.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+                                          : formatDumpText(standardOutputIsTerminal(), terminalBytes(options.choice));
+    return writeStandardOutput("vorlank-dump", dump) ? 0 : 1;
 }

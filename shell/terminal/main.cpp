@@ -1,4 +1,6 @@
 // vorlank: the USB tree in a terminal.
+#include <curses.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -6,6 +8,7 @@
 
 #include "shell/CommandLine.h"
 #include "shell/PlatformChoice.h"
+#include "shell/dump/StandardStreams.h"
 #include "shell/terminal/TerminalUi.h"
 
 namespace {
@@ -61,6 +64,11 @@ Parse parseArguments(int argc, char** argv, PlatformChoice* choice, bool* watch,
     return sourcesAgree(*choice, fault) ? Parse::run : Parse::wrong;
 }
 
+// The screen back to the shell's state, if the UI had taken it.
+void restoreTerminal() {
+    if (!isendwin()) endwin();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,10 +81,11 @@ int main(int argc, char** argv) {
         case Parse::wrong: std::fprintf(stderr, "vorlank: %s\n%s", fault.c_str(), usage); return 2;
         case Parse::run: break;
     }
+    exitWhenOutOfMemory("vorlank", restoreTerminal);
     std::setlocale(LC_ALL, "");
     std::string message;
     if (!selectPlatform(choice, &message)) {
-        std::fprintf(stderr, "vorlank: %s\n", message.c_str());
+        printErrorLine("vorlank: " + message, utf8MessageBytes());
         return 1;
     }
     // The simulated machine speaks Windows-1252; the Linux port converts

@@ -89,6 +89,16 @@ TEST(LiveMachine, AnswersAgreeWithSysfsForAnUnprivilegedUser) {
     EXPECT_EQ(problems, "");
 }
 
+// --root / is the live tree as an unprivileged reader sees it: no control request is sent.
+TEST(LiveMachine, RootSlashIsTheLiveTreeOnlyRead) {
+    useLinuxTable("/");
+    if (std::filesystem::exists(usbDevices)) {
+        EXPECT_EQ(liveProblems(false), "");
+    } else {
+        EXPECT_EQ(openPath("\\\\.\\HCD0").error, 2u);
+    }
+}
+
 TEST(LiveMachine, WithoutUsbNoControllerOpens) {
     if (std::filesystem::exists("/sys/bus/usb")) GTEST_SKIP() << "this machine has USB";
     useLinuxTable("");
