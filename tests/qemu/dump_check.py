@@ -125,9 +125,43 @@ def checkTerminal(resultsDir: pathlib.Path, machine):
         for text in absent:
             if text in screen:
                 problems.append(f"terminal UI: the {name} screen still shows {text!r}")
+    problems += checkHotplugScreens(resultsDir, firstDevice.text.decode())
     status = readText(resultsDir / "terminal.status")
     if status != "0":
         problems.append(f"terminal UI: ESC ended it with status {status or '(none: it did not end)'}")
+    return problems
+
+
+HUB = "QEMU USB Hub (QEMU)"
+PLUGGED = "QEMU USB Mouse (QEMU)"
+
+
+def rowsBelowFirstHub(screen: str):
+    """The two tree rows after the first hub's (empty ports are hidden)."""
+    rows = screen.splitlines()
+    at = next((i for i, row in enumerate(rows) if "\u25cf " + HUB in row), None)
+    return rows[at + 1:at + 3] if at is not None else []
+
+
+def checkHotplugScreens(resultsDir: pathlib.Path, selectedText: str):
+    """The mouse the host plugged into port 2 of the first hub shows under
+    that port and then goes, with the keyboard selected throughout."""
+    heading = f"Node 3: {selectedText}"
+    change = f" on Port 2 of {HUB}"
+    expected = [("watching", None, ["\u25cf Port 3", "\u25cf RNDIS"]),
+                ("plugged", f"added: {PLUGGED}{change}", ["\u25cf Port 2", "\u25cf " + PLUGGED]),
+                ("unplugged", f"removed: {PLUGGED}{change}", ["\u25cf Port 3", "\u25cf RNDIS"])]
+    problems = []
+    for name, status, below in expected:
+        screen = readText(resultsDir / f"screen-{name}.txt")
+        lines = screen.splitlines()
+        if heading not in screen:
+            problems.append(f"terminal UI: the {name} screen does not keep {heading!r} selected")
+        if status is not None and (not lines or not lines[-1].startswith(status)):
+            problems.append(f"terminal UI: the {name} screen's status row is not {status!r}")
+        rows = rowsBelowFirstHub(screen)
+        if len(rows) != 2 or any(text not in row for text, row in zip(below, rows)):
+            problems.append(f"terminal UI: on the {name} screen the first hub is not followed by {below}")
     return problems
 
 

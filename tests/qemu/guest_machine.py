@@ -6,8 +6,10 @@ kernel panic as well, so every run ends by itself.
 """
 
 import pathlib
+import socket
 import subprocess
 import tarfile
+import time
 
 from guest_tools import TestFailure, TestSkipped
 
@@ -67,21 +69,58 @@ def makeDisk(path: pathlib.Path, megabytes: int):
         disk.truncate(megabytes * 1024 * 1024)
 
 
+# While the terminal UI runs, the guest asks on its console for a device to
+# be plugged into port 2 of the hub on port 4, and later for it to go.
+HOTPLUG_REQUESTS = [("guest: hotplug: add", "device_add usb-mouse,bus=xhci.0,port=4.2,id=hotplugged"),
+                    ("guest: hotplug: remove", "device_del hotplugged")]
+
+
+def monitorCommand(monitorSocket: pathlib.Path, command: str):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as monitor:
+        monitor.settimeout(10)
+        monitor.connect(str(monitorSocket))
+        monitor.recv(4096)  # the banner and the first prompt
+        monitor.sendall(command.encode() + b"\n")
+        time.sleep(0.2)
+        monitor.recv(4096)
+
+
+def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path):
+    """Runs QEMU to its end, answering the guest's hot-plug requests."""
+    guest = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    pending = list(HOTPLUG_REQUESTS)
+    deadline = time.monotonic() + BOOT_TIMEOUT_SECONDS
+    while guest.poll() is None:
+        if time.monotonic() > deadline:
+            guest.kill()
+            guest.wait()
+            raise subprocess.TimeoutExpired(command, BOOT_TIMEOUT_SECONDS)
+        console = serialLog.read_text(errors="replace") if serialLog.exists() else ""
+        if pending and pending[0][0] in console:
+            monitorCommand(monitorSocket, pending.pop(0)[1])
+        time.sleep(0.1)
+    stdout, stderr = guest.communicate()
+    return subprocess.CompletedProcess(command, guest.returncode, stdout, stderr)
+
+
 def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path) -> pathlib.Path:
     """Runs the guest once; returns the folder holding what it wrote."""
     outDisk = workDir / "out.img"
     makeDisk(outDisk, 32)
     makeDisk(workDir / "stick.img", 4)
     serialLog = workDir / "serial.log"
+    serialLog.unlink(missing_ok=True)
+    monitorSocket = workDir / "monitor.sock"
     command = [QEMU, "-machine", "q35,accel=tcg", "-cpu", "max", "-m", "1024", "-smp", "2",
                "-nodefaults", "-nic", "none", "-display", "none", "-no-reboot",
                "-serial", f"file:{serialLog}",
                "-kernel", str(kernel.image), "-initrd", str(initramfs),
                "-append", f"console=ttyS0,115200 panic=-1 rdinit=/init vorlank.devices={TOPOLOGY_DEVICES}",
-               "-drive", f"file={outDisk},format=raw,if=virtio"] + topology(workDir)
+               "-drive", f"file={outDisk},format=raw,if=virtio",
+               "-monitor", f"unix:{monitorSocket},server=on,wait=off"] + topology(workDir)
     (workDir / "qemu-command.txt").write_text(" ".join(command) + "\n")
     try:
-        answer = subprocess.run(command, capture_output=True, timeout=BOOT_TIMEOUT_SECONDS)
+        answer = runWithHotplug(command, serialLog, monitorSocket)
     except subprocess.TimeoutExpired:
         raise TestFailure(f"the guest did not power off within {BOOT_TIMEOUT_SECONDS} s; "
                           f"its console: {serialTail(serialLog)}")
