@@ -1,5 +1,5 @@
 # The two quick-start commands, `make run` and `make test`, and what they use.
-.PHONY: all deps deps-runtime build build-linux build-windows build-sanitize test test-linux test-sanitize test-windows run bench clean
+.PHONY: all deps deps-runtime build build-linux build-windows build-sanitize test test-linux test-sanitize test-windows run bench install deb clean
 
 JOBS ?= $(shell nproc)
 
@@ -44,6 +44,16 @@ test: deps
 
 run: deps-runtime build-linux
 	build/bin/vorlank
+
+# The Linux programs, man pages, README and the example udev rule, under
+# $(DESTDIR)$(PREFIX).
+PREFIX ?= /usr/local
+install: build-linux
+	DESTDIR="$(DESTDIR)" cmake --install build/linux --config Release --prefix "$(PREFIX)"
+
+# The Debian package, in build/deb/.
+deb: deps build-linux
+	cpack --config build/linux/CPackConfig.cmake -C Release -B build/deb
 
 bench: deps build-linux
 	build/linux/bench/Release/vorlank-bench

@@ -10,6 +10,7 @@ packages=(
     usb.ids pci.ids
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
     qemu-system-x86 busybox-static cpio python3
+    dpkg-dev man-db groff-base
 )
 if [ "${1:-}" = "--runtime" ]; then
     # What `make run` needs: the Linux build and the ID lists.

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# make install and make deb, as a packager uses them: the files installed
+# under DESTDIR and PREFIX, the Debian package's file list and control
+# fields, the package unpacked into a fresh folder and run from there, and
+# the man pages rendered by man -l.
+# usage: package-test.sh BUILD_DIR CONFIG VERSION
+set -euo pipefail
+
+build=$1
+config=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+expectFiles() {
+    local root=$1 file
+    shift
+    for file in "$@"; do
+        [ -f "$root/$file" ] || fail "not installed: $file (under $root)"
+    done
+}
+
+manPages=(share/man/man1/vorlank.1.gz share/man/man1/vorlank-dump.1.gz)
+docs=(share/doc/vorlank/README.md share/doc/vorlank/70-vorlank-usbfs.rules.example)
+
+# make install: PREFIX and DESTDIR.
+DESTDIR=$work/destdir cmake --install "$build" --config "$config" --prefix /opt/vorlank >/dev/null
+expectFiles "$work/destdir/opt/vorlank" bin/vorlank bin/vorlank-dump "${manPages[@]}" "${docs[@]}"
+
+# make deb.
+cpack --config "$build/CPackConfig.cmake" -C "$config" -B "$work/deb" >/dev/null
+package=$(find "$work/deb" -maxdepth 1 -name '*.deb')
+[ "$(echo "$package" | wc -l)" -eq 1 ] && [ -n "$package" ] || fail "cpack made no single package: $package"
+
+contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
+for file in bin/vorlank bin/vorlank-dump "${manPages[@]}" "${docs[@]}"; do
+    grep -qx "./usr/$file" <<<"$contents" || fail "the package lacks /usr/$file"
+done
+! grep -q '^\./etc/' <<<"$contents" || fail "the package installs into /etc: $(grep '^\./etc/' <<<"$contents")"
+
+field() { dpkg-deb -f "$package" "$1"; }
+[ "$(field Package)" = vorlank ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+# Depends names the package of every shared library the programs load.
+depends=$(field Depends)
+dependedOn=$(sed 's/ ([^)]*)//g; s/ *| */\n/g; s/, /\n/g' <<<"$depends")
+for program in vorlank vorlank-dump; do
+    for library in $(ldd "$work/destdir/opt/vorlank/bin/$program" | awk '$3 ~ /^\// {print $3}'); do
+        owner=$(dpkg -S "$(realpath "$library")" 2>/dev/null || dpkg -S "$library" 2>/dev/null) || continue
+        owner=${owner%%:*}
+        grep -qxF "$owner" <<<"$dependedOn" || fail "Depends lacks $owner (for $library): $depends"
+    done
+done
+
+# Unpacked, never installed: it runs from there, and its pages render.
+dpkg -x "$package" "$work/unpacked"
+[ "$("$work/unpacked/usr/bin/vorlank-dump" --version)" = "vorlank-dump $version" ] || fail "vorlank-dump --version"
+[ "$("$work/unpacked/usr/bin/vorlank" --version)" = "vorlank $version" ] || fail "vorlank --version"
+for page in vorlank vorlank-dump; do
+    file=$work/unpacked/usr/share/man/man1/$page.1.gz
+    shown=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "$file" 2>"$work/man-errors")
+    [ ! -s "$work/man-errors" ] || fail "man -l $page: $(cat "$work/man-errors")"
+    grep -q "^NAME" <<<"$shown" && grep -q "$page - " <<<"$shown" || fail "man -l $page shows no NAME section"
+    grep -q "Vorlank $version" <<<"$shown" || fail "man -l $page does not carry the version"
+    [ "$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)" = "" ] || fail "man $page has troff warnings"
+done
+echo "ok: $(basename "$package"), Depends: $depends"
