@@ -1,6 +1,7 @@
 #include "lookup/UsbIdDatabase.h"
 
 #include <cctype>
+#include <set>
 
 #include "platform/Platform.h"
 
@@ -9,6 +10,7 @@ std::vector<std::string> usbIdLines;
 namespace {
 
 bool usbIdLoadTried = false;
+std::set<std::size_t> usedLines;  // indices into usbIdLines
 
 const char* const missingFileCaption = "Vorlank - Usb-Id file not found";
 const char* const missingFileText =
@@ -80,6 +82,7 @@ UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& product
         if (line.size() >= 4 && line.compare(0, 4, vendorId) == 0 && vendorId.size() == 4) break;
     }
     if (i == usbIdLines.size()) return names;
+    usedLines.insert(i);
     names.vendorName = trimSpaces(usbIdLines[i].substr(4));
 
     for (++i; i < usbIdLines.size(); ++i) {
@@ -87,13 +90,21 @@ UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& product
         if (line.empty() || line[0] != '\t') break;
         if (productKey.size() == 5 && matchesId(line, productKey)) {
             names.productName = trimSpaces(line.substr(5));
+            usedLines.insert(i);
             break;
         }
     }
     return names;
 }
 
+std::string usedUsbIdLines() {
+    std::string text;
+    for (const std::size_t line : usedLines) text += usbIdLines[line] + "\n";
+    return text;
+}
+
 void forgetUsbIdDatabase() {
     usbIdLoadTried = false;
     usbIdLines.clear();
+    usedLines.clear();
 }

@@ -15,6 +15,11 @@ struct UsbIdNames {
 // Loaded at the first lookup of the run, kept for the run.
 extern std::vector<std::string> usbIdLines;
 
+// The lines the look-ups of the run have used (each vendor and product
+// line found), in file order, each ending in LF: a list that gives every
+// one of those look-ups the same answer.
+std::string usedUsbIdLines();
+
 // vendorHex and productHex: four hexadecimal digits each.
 UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
 

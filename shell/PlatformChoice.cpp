@@ -1,7 +1,9 @@
 #include "shell/PlatformChoice.h"
 
 #include "platform/simulated/SimulatedPlatform.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/Win32Platform.h"
+#else
 #include "platform/linux/LinuxPlatform.h"
 #endif
 
@@ -12,9 +14,12 @@ bool selectPlatform(const PlatformChoice& choice, std::string* message) {
         return true;
     }
 #ifdef _WIN32
-    (void)choice;
-    *message = "this build scans simulated machines only: use --machine FILE";
-    return false;
+    if (!choice.rootDir.empty()) {
+        *message = "--root scans copied Linux trees, on Linux only";
+        return false;
+    }
+    usePlatform(&win32HeadlessPlatform);
+    return true;
 #else
     if (!prepareLinuxPlatform(choice.rootDir, message)) return false;
     usePlatform(&linuxPlatform);

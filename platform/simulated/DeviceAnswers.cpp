@@ -261,6 +261,23 @@ bool readPorts(MachineReading& reading, const Json& value, const std::string& at
     return true;
 }
 
+// The handle values a captured machine's opens returned.
+bool readHandles(MachineReading& reading, const Json& object, const std::string& at,
+                 std::vector<DeviceHandle>* handles) {
+    const Json* list = findMember(object, "handles");
+    if (list == nullptr) return true;
+    const std::string place = memberPlace(at, "handles");
+    if (!list->is_array()) return machineFault(reading, place, "expected a list");
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        std::uint64_t handle = 0;
+        if (!readInteger(reading, (*list)[i], elementPlace(place, i), &handle)) return false;
+        if (static_cast<DeviceHandle>(handle) == invalidHandleValue)
+            return machineFault(reading, elementPlace(place, i), "INVALID_HANDLE_VALUE is not an open handle");
+        handles->push_back(static_cast<DeviceHandle>(handle));
+    }
+    return true;
+}
+
 // openError wins over openLastError; both are checked.
 bool readOpenResult(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
     std::uint64_t openError = 0;
@@ -269,7 +286,7 @@ bool readOpenResult(MachineReading& reading, const Json& value, const std::strin
     if (!readNumberFields(reading, value, at, fields)) return false;
     device->openFails = findMember(value, "openError") != nullptr;
     device->openError = static_cast<std::uint32_t>(device->openFails ? openError : lastError);
-    return true;
+    return readHandles(reading, value, at, &device->handles);
 }
 
 bool readDevice(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {

@@ -138,6 +138,21 @@ bool readLocaleNames(MachineReading& reading, const Json& value, const std::stri
     return true;
 }
 
+// UTF-16LE units (hexadecimal key) to the ANSI bytes they convert to.
+bool readAnsiTexts(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
+    if (!expectObject(reading, value, at)) return false;
+    for (const auto& [key, text] : value.items()) {
+        const std::string place = memberPlace(at, key);
+        std::string units;
+        std::string bytes;
+        if (!readHexBytes(reading, Json(key), place, &units)) return false;
+        if (units.size() % 2 != 0) return machineFault(reading, place, "the key must be whole UTF-16 code units");
+        if (!readHexBytes(reading, text, place, &bytes)) return false;
+        machine->ansiTexts[units] = bytes;
+    }
+    return true;
+}
+
 // One byte per character; what lies above U+00FF has no byte and becomes "?".
 std::string latin1Bytes(const std::string& utf8) {
     std::string bytes;
@@ -180,6 +195,7 @@ bool readMachine(MachineReading& reading, const Json& document, SimulatedMachine
         {"registry", readRegistry},
         {"errorTexts", readErrorTexts},
         {"localeNames", readLocaleNames},
+        {"ansiTexts", readAnsiTexts},
     };
     for (const auto& section : sections) {
         const auto found = document.find(section.name);

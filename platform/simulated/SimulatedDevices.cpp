@@ -74,6 +74,15 @@ bool answerPortRequest(const SimulatedDevice& device, std::uint32_t code, void* 
     return answerDescriptor(*port, record, size, lastError);
 }
 
+// The device's first listed handle that is not open, else one of our own.
+DeviceHandle freeHandleFor(const SimulatedDevice& device) {
+    for (const DeviceHandle listed : device.handles)
+        if (openDevices.count(listed) == 0) return listed;
+    do lastHandle += 4;
+    while (openDevices.count(lastHandle) != 0);
+    return lastHandle;
+}
+
 }  // namespace
 
 DeviceHandle simulatedOpenDevice(const char* path, std::uint32_t* lastError) {
@@ -84,9 +93,9 @@ DeviceHandle simulatedOpenDevice(const char* path, std::uint32_t* lastError) {
     }
     *lastError = device->second.openError;
     if (device->second.openFails) return invalidHandleValue;
-    lastHandle += 4;
-    openDevices[lastHandle] = path;
-    return lastHandle;
+    const DeviceHandle handle = freeHandleFor(device->second);
+    openDevices[handle] = path;
+    return handle;
 }
 
 bool simulatedIoControl(DeviceHandle handle, std::uint32_t code, void* record, std::uint32_t size,

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "platform/Platform.h"
 
 // One driver request's answer.
 struct DriverAnswer {
@@ -26,6 +29,9 @@ struct SimulatedPort {
 struct SimulatedDevice {
     bool openFails = false;
     std::uint32_t openError = 0;      // the open's GetLastError, on failure and on success
+    // "handles": the values its opens return, so that a captured machine
+    // shows the handles it had; the first one not in use is handed out.
+    std::vector<DeviceHandle> handles;
     DriverAnswer driverKeyName;
     DriverAnswer rootHubName;
     DriverAnswer nodeInformation;
@@ -54,6 +60,9 @@ struct SimulatedMachine {
     bool usbIdsUnreadable = false;  // given as {"error": N}: present, reading fails
     std::string usbIds;
     bool usbIdsMissing = false;
+    // "ansiTexts": UTF-16LE units to the ANSI bytes they convert to, where
+    // the machine's code page is not Windows-1252 (a captured machine).
+    std::map<std::string, std::string> ansiTexts;
 };
 
 extern SimulatedMachine simulatedMachine;

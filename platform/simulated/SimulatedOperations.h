@@ -2,6 +2,7 @@
 // simulatedMachine as the Windows call it stands for would.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,7 @@ std::int32_t simulatedRegistryQueryValue(RegistryKey key, const char* valueName,
 void simulatedRegistryCloseKey(RegistryKey key);
 
 void simulatedFormatSystemMessage(std::uint32_t code, char* buffer, std::uint32_t size);
+std::string simulatedWideToAnsi(const unsigned char* utf16le, std::size_t unitCount);
 void simulatedLocaleInfo(std::uint16_t langId, std::uint32_t lcType, char* buffer, std::uint32_t size);
 
 bool simulatedIdFilePresent(const char* fileName);

@@ -2,7 +2,6 @@
 
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
-#include "platform/common/Windows1252.h"
 #include "platform/simulated/SimulatedOperations.h"
 
 const PlatformOps simulatedPlatform = {
@@ -19,7 +18,7 @@ const PlatformOps simulatedPlatform = {
     .formatSystemMessage = simulatedFormatSystemMessage,
     .localeInfo = simulatedLocaleInfo,
 
-    .wideToAnsi = utf16ToWindows1252,
+    .wideToAnsi = simulatedWideToAnsi,
 
     .messageBox = recordMessageBox,
 

@@ -1,7 +1,8 @@
-// The system message table and the locale names.
+// The system message table, the locale names and the ANSI code page.
 #include <cstring>
 
 #include "platform/Platform.h"
+#include "platform/common/Windows1252.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedOperations.h"
 
@@ -34,4 +35,11 @@ void simulatedLocaleInfo(std::uint16_t langId, std::uint32_t lcType, char* buffe
     const int index = localeNameIndex(lcType);
     if (names != simulatedMachine.localeNames.end() && index >= 0)
         copyIfItFits(names->second[static_cast<std::size_t>(index)], buffer, size);
+}
+
+std::string simulatedWideToAnsi(const unsigned char* utf16le, std::size_t unitCount) {
+    const auto listed =
+        simulatedMachine.ansiTexts.find(std::string(reinterpret_cast<const char*>(utf16le), 2 * unitCount));
+    if (listed != simulatedMachine.ansiTexts.end()) return listed->second;
+    return utf16ToWindows1252(utf16le, unitCount);
 }

@@ -8,6 +8,10 @@
 
 extern const PlatformOps win32Platform;
 
+// The same calls with the in-memory tree and message log of the platforms
+// without a window system: the live machine, headless.
+extern const PlatformOps win32HeadlessPlatform;
+
 // The tree view (dialog item 101) that the tree operations send their
 // messages to; set by the shell before the first scan.
 extern HWND treeWindow;

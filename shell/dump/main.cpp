@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/common/MessageLog.h"
+#include "shell/CaptureCommands.h"
 #include "shell/CommandLine.h"
 #include "shell/PlatformChoice.h"
+#include "shell/SaveFile.h"
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 #include "shell/dump/OutputTerminal.h"
@@ -14,10 +16,13 @@
 
 namespace {
 
-const char* const usage = "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [-h | --help] [--version]\n";
+const char* const usage =
+    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--capture FILE] [--capture-ids]\n"
+    "                    [--mask-serials] [-h | --help] [--version]\n";
 
 const char* const help =
-    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [-h | --help] [--version]\n"
+    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--capture FILE] [--capture-ids]\n"
+    "                    [--mask-serials] [-h | --help] [--version]\n"
     "\n"
     "Scans the USB tree once, as Vorlank's window does at its start, and prints\n"
     "every node with its report.\n"
@@ -26,11 +31,19 @@ const char* const help =
     "                  also --machine=FILE\n"
     "  --root DIR      scan a copied Linux tree: DIR/sys and DIR/dev/bus/usb\n"
     "                  (Linux only); also --root=DIR\n"
-    "                  Without either, the live machine is scanned (Linux only).\n"
+    "                  Without either, the live machine is scanned.\n"
     "  --json          print the dump JSON: {\"nodes\": [{\"node\", \"parent\", \"image\",\n"
     "                  \"text\", \"report\"}, ...], \"selected\": N, \"messages\": [...]},\n"
     "                  one node a line; each byte b of a text is the character\n"
     "                  U+00b, and everything but printable ASCII is escaped\n"
+    "  --capture FILE  also write the scan as a machine file that --machine\n"
+    "                  replays to the same dump on any machine; \"-\" writes it to\n"
+    "                  standard output instead of the dump. A capture holds the\n"
+    "                  devices' serial numbers unless --mask-serials is given\n"
+    "  --capture-ids   put the Usb-id.txt lines the scan used into the capture,\n"
+    "                  so that names come out the same without the file\n"
+    "  --mask-serials  serial number strings become as many \"X\", in the dump and\n"
+    "                  in the capture\n"
     "  -h, --help      print this help\n"
     "  --version       print the version\n"
     "\n"
@@ -53,6 +66,9 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
+    std::string captureFile;
+    bool captureIds = false;
+    bool maskSerials = false;
 };
 
 // False, with the fault, for an unknown option or a missing argument.
@@ -62,7 +78,17 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
         const ValueOption taken = takeSourceOption(argc, argv, &i, &options->choice, fault);
         if (taken == ValueOption::missing) return false;
         if (taken == ValueOption::taken) continue;
-        if (option == "--json")
+        const ValueOption capture = takeValueOption("--capture", argc, argv, &i, &options->captureFile);
+        if (capture == ValueOption::missing) {
+            *fault = "--capture needs an argument (- for standard output)";
+            return false;
+        }
+        if (capture == ValueOption::taken) continue;
+        if (option == "--capture-ids")
+            options->captureIds = true;
+        else if (option == "--mask-serials")
+            options->maskSerials = true;
+        else if (option == "--json")
             options->json = true;
         else if (isHelpOption(option))
             options->help = true;
@@ -89,6 +115,23 @@ void printMessage(const ShownMessage& message) {
     printErrorLine(formatMessageLine(message), messageBoxBytes);
 }
 
+bool writeCapture(const std::string& path, const Capture& capture) {
+    std::string reason;
+    if (saveFile(path, capture.machineJson, &reason)) return true;
+    printErrorLine("vorlank-dump: cannot write the capture " + path + ": " + reason, utf8MessageBytes());
+    return false;
+}
+
+// The ID list lines go into this replay whatever the capture holds, so that
+// its names are the scan's own.
+bool replayMaskedScan() {
+    setMessageBoxHandler(printMessage);
+    std::string message;
+    if (replayMachine(captureOfScan(true, true).machineJson, "the masked capture", &message)) return true;
+    printErrorLine("vorlank-dump: " + message, utf8MessageBytes());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,9 +154,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     messageBoxBytes = terminalBytes(options.choice);
-    setMessageBoxHandler(printMessage);
+    const bool recorded = !options.captureFile.empty() || options.maskSerials;
+    if (recorded) startCapturing();
+    // Masked, the dump shown is the masked capture's replay, whose boxes come again.
+    if (!options.maskSerials) setMessageBoxHandler(printMessage);
     runFirstScan();
+    const Capture capture = recorded ? captureOfScan(options.maskSerials, options.captureIds) : Capture{};
+    if (capture.inexactAnswers > 0)
+        std::fprintf(stderr, "vorlank-dump: %d answers could not be captured exactly; the replay may differ there\n",
+                     capture.inexactAnswers);
+    if (options.maskSerials && !replayMaskedScan()) return 1;
+    if (options.captureFile == "-") return writeStandardOutput("vorlank-dump", capture.machineJson) ? 0 : 1;
     const std::string dump = options.json ? formatDumpJson()
                                           : formatDumpText(standardOutputIsTerminal(), terminalBytes(options.choice));
-    return writeStandardOutput("vorlank-dump", dump) ? 0 : 1;
+    const bool printed = writeStandardOutput("vorlank-dump", dump);
+    return (options.captureFile.empty() || writeCapture(options.captureFile, capture)) && printed ? 0 : 1;
 }

@@ -1,0 +1,82 @@
+// What the recording table keeps: every answer of the scan, by the request
+// it answered, in the terms of the machine file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+// One driver request: the caller's record before and after the call, as
+// first seen. Later calls of the same request are checked against it.
+struct RecordedAnswer {
+    bool seen = false;
+    bool failed = false;
+    std::uint32_t error = 0;
+    std::string before;
+    std::string after;
+    bool variedBefore = false;  // a later call came with other record contents
+    bool inexact = false;       // a later call was answered otherwise
+};
+
+struct RecordedPort {
+    RecordedAnswer connectionInformation;
+    RecordedAnswer connectionName;
+    std::map<std::uint32_t, RecordedAnswer> descriptors;  // by wValue << 16 | wIndex
+};
+
+struct RecordedDevice {
+    bool openFails = false;
+    std::uint32_t openError = 0;  // GetLastError after the first open
+    std::vector<DeviceHandle> handles;
+    bool inexact = false;
+    RecordedAnswer driverKeyName;
+    RecordedAnswer rootHubName;
+    RecordedAnswer nodeInformation;
+    std::map<std::uint32_t, RecordedPort> ports;
+};
+
+struct RecordedValue {
+    std::string name;  // as first asked, in the ANSI code page
+    std::int32_t sizeStatus = 0;
+    bool dataSeen = false;
+    std::int32_t dataStatus = 0;
+    std::uint32_t type = 0;
+    std::string data;  // the caller's whole buffer after the data query
+};
+
+struct RecordedKey {
+    std::string path;  // full path as first opened, the root spelled out
+    std::int32_t status = 0;
+    std::map<std::string, RecordedValue> values;  // by folded name
+};
+
+struct IdListFacts {
+    std::optional<bool> present;
+    std::optional<bool> readable;
+};
+
+struct Recording {
+    std::map<std::string, RecordedDevice> devices;       // by path bytes
+    std::map<std::string, RecordedKey> registry;         // by folded full path
+    std::map<std::uint32_t, std::string> errorTexts;     // the message table's bytes
+    std::map<std::uint16_t, std::array<std::string, 3>> localeNames;
+    std::map<std::string, std::string> ansiTexts;        // only where 1252 would differ
+    IdListFacts idList;
+    int inexactAnswers = 0;  // outside the devices
+};
+
+// Serial number strings and their texts elsewhere become "X"s.
+void maskSerialNumbers(Recording& recording);
+
+// The machine file of a recording.
+std::string machineJsonOf(const Recording& recording, const std::string* idLines);
+
+// Whether the answer's bytes, laid over the record from its first byte,
+// give a record that changed where the call changed it: the unchanged tail
+// is left out, since the replay's record holds it already.
+std::string changedHead(const std::string& before, const std::string& after);

@@ -1,0 +1,33 @@
+// The recording table: wraps the table in use, passes every operation
+// through and keeps each answer, so that one scan can be written out as a
+// machine file that the simulated table answers exactly as it was answered.
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+// The recording table over inner (any table but itself). Recording starts
+// empty; the answers of every later operation are kept.
+const PlatformOps* recordingPlatformOver(const PlatformOps* inner);
+
+// Before a rescan: the answers of the scans before are forgotten, so that a
+// capture holds one scan. The ID list's answers stay, since it is read once
+// a run.
+void startRecordedScan();
+
+struct CaptureOptions {
+    bool maskSerials = false;  // serial number strings become as many "X"
+    bool withIdLines = false;  // usbIds holds idLines (when the list was read)
+    std::string idLines;       // the ID list lines the look-ups used, each with its LF
+};
+
+struct Capture {
+    std::string machineJson;  // ends with a line feed
+    // Answers the machine file cannot give back exactly (a failed request
+    // that wrote into its record, one request answered two ways); the
+    // replay may differ where they were used.
+    int inexactAnswers = 0;
+};
+
+Capture captureOfRecording(const CaptureOptions& options);
