@@ -221,7 +221,7 @@ const PlatformOps recordingPlatform = {
 }  // namespace
 
 const PlatformOps* recordingPlatformOver(const PlatformOps* innerTable) {
-    inner = innerTable;
+    if (innerTable != &recordingPlatform) inner = innerTable;  // never over itself
     recording = Recording{};
     openPaths.clear();
     openKeyPaths.clear();

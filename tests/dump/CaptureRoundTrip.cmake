@@ -1,0 +1,39 @@
+# vorlank-dump run as a user would capture a machine: the dump with
+# --capture FILE, then the capture replayed with --machine FILE must print
+# the same dump byte for byte, and --capture - must print the capture alone.
+#   PROGRAM, [EMULATOR], ARGS ("|"-separated), WORK (a folder made afresh),
+#   [ONLY_COMPUTER]: the dump must be "Computer" alone
+string(REPLACE "|" ";" arguments "${ARGS}")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(run_dump result)
+    execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${ARGN} WORKING_DIRECTORY "${WORK}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${PROGRAM} ${ARGN}: exit status ${status}\n${stderr}")
+    endif()
+    set(${result} "${stdout}" PARENT_SCOPE)
+endfunction()
+
+run_dump(captured ${arguments} --json --capture capture.json)
+run_dump(replayed --machine capture.json --json)
+if(NOT captured STREQUAL replayed)
+    file(WRITE "${WORK}/captured.json" "${captured}")
+    file(WRITE "${WORK}/replayed.json" "${replayed}")
+    message(FATAL_ERROR "the replay differs: compare ${WORK}/captured.json and ${WORK}/replayed.json")
+endif()
+
+run_dump(toStandardOutput ${arguments} --capture -)
+file(READ "${WORK}/capture.json" written)
+if(NOT toStandardOutput STREQUAL written)
+    message(FATAL_ERROR "--capture - printed something else than the capture:\n${toStandardOutput}")
+endif()
+
+if(ONLY_COMPUTER)
+    string(REGEX MATCHALL "\"node\": " nodes "${captured}")
+    list(LENGTH nodes count)
+    if(NOT count EQUAL 1 OR NOT captured MATCHES "\"text\": \"Computer\"")
+        message(FATAL_ERROR "expected \"Computer\" alone:\n${captured}")
+    endif()
+endif()

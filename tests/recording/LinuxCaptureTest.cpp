@@ -1,0 +1,57 @@
+// The Linux table captured: a copied tree, a hand-made one with hubs and
+// texts the locale's charset writes otherwise than Windows-1252, and the
+// live machine; each capture replayed on the simulated table.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "CaptureSupport.h"
+#include "LinuxTableSupport.h"
+
+namespace {
+
+std::string treeRoot;
+
+void useTree() { useLinuxTable(treeRoot); }
+
+RoundTrip roundTripOfTree(const std::string& root) {
+    treeRoot = root;
+    return captureAndReplay(useTree, false);
+}
+
+}  // namespace
+
+TEST(LinuxCapture, CopiedTreeAndLiveMachineReplay) {
+    for (const std::string& root : {captureRoot(), std::string()}) {
+        const RoundTrip trip = roundTripOfTree(root);
+        EXPECT_EQ(trip.replayedDump, trip.liveDump) << "root " << root;
+        EXPECT_EQ(trip.inexactAnswers, 0);
+    }
+}
+
+// UTF-8 texts: the capture carries the locale's conversion of every text
+// that Windows-1252 would convert otherwise.
+TEST(LinuxCapture, HubsAndUtf8TextsReplay) {
+    const char* const previous = std::getenv("LC_ALL");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    HandMadeTree tree;
+    const std::string root = tree.addRootHub(1, 2, "480");
+    const std::string hub = deviceDescriptor(0x09, 0x05e3, 0x0610, 0, 1, 0, 1) +
+                            configurationDescriptor(1, 0, 1, interfaceDescriptor(0, 0, 1, 9, 0) +
+                                                                 endpointDescriptor(0x81, 3, 1, 12));
+    const std::string outer = tree.addDevice(root, "1-1", hub,
+        {{"busnum", "1"}, {"devnum", "2"}, {"speed", "480"}, {"maxchild", "2"}, {"product", "Hüb Ünö"},
+         {"bConfigurationValue", "1"}});
+    tree.addDevice(outer, "1-1.2", deviceDescriptor(0, 0x046d, 0xc016, 1, 2, 0, 1) +
+                                       configurationDescriptor(1, 0, 1, interfaceDescriptor(0, 0, 0, 3, 0)),
+        {{"busnum", "1"}, {"devnum", "3"}, {"speed", "12"}, {"manufacturer", "Maker ™"}, {"product", "Maus €"},
+         {"bConfigurationValue", "1"}});
+    const RoundTrip trip = roundTripOfTree(tree.root);
+    if (previous != nullptr) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
+    std::setlocale(LC_CTYPE, "");
+    EXPECT_EQ(trip.replayedDump, trip.liveDump);
+    EXPECT_NE(trip.liveDump.find("Maus \\u00e2\\u0082\\u00ac"), std::string::npos) << trip.liveDump;  // UTF-8 bytes
+    EXPECT_NE(trip.capture.find("\"ansiTexts\""), std::string::npos);
+}
