@@ -25,10 +25,15 @@ RoundTrip roundTripOf(const std::string& json, bool maskSerials = false) {
 }
 
 std::vector<std::filesystem::path> machinesUnderTests() {
+    // tests/<area>/machines/*.json; the copied trees are not walked (Wine
+    // cannot follow their links).
     std::vector<std::filesystem::path> machines;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VORLANK_SOURCE_DIR) + "/tests"))
-        if (entry.path().extension() == ".json" && entry.path().parent_path().filename() == "machines")
-            machines.push_back(entry.path());
+    std::error_code error;
+    for (const auto& area : std::filesystem::directory_iterator(std::string(VORLANK_SOURCE_DIR) + "/tests")) {
+        if (!std::filesystem::is_directory(area.path() / "machines", error)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(area.path() / "machines"))
+            if (entry.path().extension() == ".json") machines.push_back(entry.path());
+    }
     std::sort(machines.begin(), machines.end());
     return machines;
 }
