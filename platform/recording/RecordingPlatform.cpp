@@ -4,6 +4,7 @@
 
 #include "platform/common/Windows1252.h"
 #include "platform/recording/Recording.h"
+#include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "usbhost/UsbRecords.h"
 
@@ -108,7 +109,7 @@ std::int32_t recordRegistryOpenKey(RegistryKey root, const char* subKeyPath, Reg
     std::string path;
     if (!rootPath(root, &path)) return status;
     if (subKeyPath != nullptr && *subKeyPath != '\0') path += std::string("\\") + subKeyPath;
-    const std::string folded = foldedName(path);
+    const std::string folded = foldedRegistryNameOfAnsi(path);
     const auto [entry, first] = recording.registry.try_emplace(folded, RecordedKey{path, status, {}});
     if (!first && entry->second.status != status) ++recording.inexactAnswers;
     if (status == 0) openKeyPaths[*key] = folded;
@@ -122,7 +123,7 @@ std::int32_t recordRegistryQueryValue(RegistryKey key, const char* valueName, st
     const auto open = openKeyPaths.find(key);
     if (open == openKeyPaths.end()) return status;
     const std::string name = valueName != nullptr ? valueName : "";
-    RecordedValue& value = recording.registry[open->second].values[foldedName(name)];
+    RecordedValue& value = recording.registry[open->second].values[foldedRegistryNameOfAnsi(name)];
     if (value.name.empty()) value.name = name;
     if (data == nullptr) {
         value.sizeStatus = status;

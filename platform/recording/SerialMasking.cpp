@@ -8,6 +8,7 @@
 
 #include "platform/common/Windows1252.h"
 #include "platform/recording/Recording.h"
+#include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "usbhost/UsbRecords.h"
 
@@ -103,7 +104,7 @@ void maskTextsOf(Recording& recording, const SerialText& serial) {
     std::map<std::string, RecordedKey> registry;
     for (auto& [folded, key] : recording.registry) {
         replaceAll(key.path, serial.ansi, serial.maskedAnsi, 1);
-        registry.emplace(foldedName(key.path), std::move(key));
+        registry.emplace(foldedRegistryNameOfAnsi(key.path), std::move(key));
     }
     recording.registry = std::move(registry);
     std::map<std::string, std::string> ansiTexts;
