@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 
 #include "platform/common/MemoryTree.h"
@@ -256,7 +257,9 @@ bool readSearchText(std::wstring* text) {
         if (key == escapeKey) return false;
         if (key == '\r' || key == '\n') return !text->empty();
         if ((key == 127 || key == 8) && !text->empty()) text->pop_back();
-        if (key >= 0x20 && key != 127 && iswprint(static_cast<wint_t>(key))) text->push_back(static_cast<wchar_t>(key));
+        // Only what shows as itself: no controls, nothing of width 0.
+        if (key >= 0x20 && key != 127 && iswprint(key) && wcwidth(static_cast<wchar_t>(key)) > 0)
+            text->push_back(static_cast<wchar_t>(key));
     }
 }
 

@@ -29,8 +29,9 @@ std::vector<const MemoryTreeItem*> shownItems(const std::vector<TreeItem>& sibli
     return shown;
 }
 
-const wchar_t* buttonText(const MemoryTreeItem& item, const LineSet& lines, int depth) {
-    if (item.hasChildren) return item.expanded ? L"[-]" : L"[+]";
+// hasButton: the item has children that show (hidden empty ports do not).
+const wchar_t* buttonText(const MemoryTreeItem& item, bool hasButton, const LineSet& lines, int depth) {
+    if (hasButton) return item.expanded ? L"[-]" : L"[+]";
     return depth == 0 ? L"   " : lines.leaf;
 }
 
@@ -41,9 +42,13 @@ void addRows(RowBuilder& builder, const std::vector<TreeItem>& siblings, int dep
         const bool last = i + 1 == shown.size();
         std::wstring prefix = builder.through;
         if (depth > 0) prefix += last ? builder.lines.lastBranch : builder.lines.branch;
-        prefix += buttonText(*item, builder.lines, depth);
+        // A controller or hub whose ports are all hidden shows as a leaf.
+        const bool hasButton =
+            item->hasChildren && !(builder.hideEmptyPorts && shownItems(item->children, true).empty() &&
+                                   !item->children.empty());
+        prefix += buttonText(*item, hasButton, builder.lines, depth);
         prefix += L' ';
-        builder.rows.push_back(TreeRow{item->handle, depth, prefix, item->hasChildren});
+        builder.rows.push_back(TreeRow{item->handle, depth, prefix, hasButton});
         if (!item->expanded || item->children.empty()) continue;
 
         const std::size_t kept = builder.through.size();

@@ -126,6 +126,7 @@ def checkTerminal(resultsDir: pathlib.Path, machine):
             if text in screen:
                 problems.append(f"terminal UI: the {name} screen still shows {text!r}")
     problems += checkHotplugScreens(resultsDir, firstDevice.text.decode())
+    problems += checkPrivilegeLine(resultsDir)
     status = readText(resultsDir / "terminal.status")
     if status != "0":
         problems.append(f"terminal UI: ESC ended it with status {status or '(none: it did not end)'}")
@@ -162,6 +163,25 @@ def checkHotplugScreens(resultsDir: pathlib.Path, selectedText: str):
         rows = rowsBelowFirstHub(screen)
         if len(rows) != 2 or any(text not in row for text, row in zip(below, rows)):
             problems.append(f"terminal UI: on the {name} screen the first hub is not followed by {below}")
+    return problems
+
+
+NO_WRITE_ACCESS = "No write access to /dev/bus/usb: no control requests (README: The Linux port)"
+
+
+def checkPrivilegeLine(resultsDir: pathlib.Path):
+    """Root's first screen says nothing of privileges; the user's says what is missing."""
+    problems = []
+    rootStart = readText(resultsDir / "screen-start.txt").splitlines()
+    userStart = readText(resultsDir / "screen-user.txt").splitlines()
+    if rootStart and rootStart[-1].startswith("No write access"):
+        problems.append("terminal UI: root's first screen says it has no write access")
+    if not userStart or userStart[-1] != NO_WRITE_ACCESS:
+        problems.append(f"terminal UI: the user's first screen does not end in {NO_WRITE_ACCESS!r}: "
+                        f"{userStart[-1] if userStart else '(no screen)'!r}")
+    status = readText(resultsDir / "terminal-user.status")
+    if status != "0":
+        problems.append(f"terminal UI: the user's ESC ended it with status {status or '(none)'}")
     return problems
 
 

@@ -144,6 +144,10 @@ TEST_F(TerminalTree, EmptyPortsCanBeHidden) {
     for (const TreeRow& row : visibleTreeRows(false, true)) texts.push_back(row.prefix + L"|");
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"[-] |", L" `-[-] |", L"    `-[-] |", L"       `---- |"}));
     EXPECT_EQ(visibleTreeRows(false, false).size(), 6u);
+    // A controller with only empty ports shows no button while they are hidden.
+    findMemoryTreeItem(port2)->children.clear();
+    EXPECT_EQ(visibleTreeRows(false, true).back().prefix, L" `---- ");
+    EXPECT_FALSE(visibleTreeRows(false, true).back().hasButton);
 }
 
 TEST_F(InUtf8Locale, CutTextsEndInAMark) {
