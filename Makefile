@@ -1,5 +1,5 @@
 # The two quick-start commands, `make run` and `make test`, and what they use.
-.PHONY: all deps deps-runtime build build-linux build-windows build-sanitize test test-linux test-sanitize test-windows run bench install deb clean
+.PHONY: all deps deps-runtime build build-linux build-windows build-sanitize build-fuzz deps-fuzz test test-linux test-sanitize test-windows run bench fuzz install deb clean
 
 JOBS ?= $(shell nproc)
 
@@ -54,6 +54,18 @@ install: build-linux
 # The Debian package, in build/deb/.
 deb: deps build-linux
 	cpack --config build/linux/CPackConfig.cmake -C Release -B build/deb
+
+# The fuzz targets (clang, libFuzzer, ASan, UBSan): FUZZ_SECONDS each (default 180)
+# on FUZZ_JOBS processes (default: every core); FUZZ_TARGETS picks some.
+build-fuzz:
+	cmake --preset linux-fuzz >/dev/null
+	cmake --build --preset linux-fuzz -j $(JOBS)
+
+deps-fuzz:
+	@scripts/install-deps.sh --fuzz
+
+fuzz: deps-fuzz build-fuzz
+	fuzz/run-fuzz.sh $(CURDIR) $(CURDIR)/build/linux-fuzz $(FUZZ_TARGETS)
 
 bench: deps build-linux
 	build/linux/bench/Release/vorlank-bench

@@ -11,6 +11,12 @@ if(VORLANK_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VORLANK_FUZZ)
+    # Every library carries libFuzzer's coverage hooks; the targets link libFuzzer itself.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(WIN32)
     # One self-contained executable: no libstdc++, libgcc or winpthread DLL beside it.
     add_link_options(-static)

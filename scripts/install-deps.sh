@@ -12,6 +12,10 @@ packages=(
     qemu-system-x86 busybox-static cpio python3
     dpkg-dev man-db groff-base
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    # make fuzz: clang with libFuzzer and the sanitizer runtimes (Debian 12's clang is 14).
+    packages+=(clang libclang-rt-14-dev)
+fi
 if [ "${1:-}" = "--runtime" ]; then
     # What `make run` needs: the Linux build and the ID lists.
     packages=(cmake ninja-build g++ pkg-config make nlohmann-json3-dev libicu-dev libncurses-dev
