@@ -2,36 +2,28 @@
 
 #include <curses.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
-#include "platform/linux/UsbDeviceEvents.h"
 #include "shell/ScanCommands.h"
+#include "shell/terminal/HotPlugWatch.h"
 #include "shell/terminal/MessageBoxView.h"
 #include "shell/terminal/PrivilegeNotice.h"
+#include "shell/terminal/SearchCommands.h"
 #include "shell/terminal/TerminalCapability.h"
+#include "shell/terminal/TerminalCommands.h"
 #include "shell/terminal/TerminalScreen.h"
 #include "shell/terminal/TerminalState.h"
-#include "shell/terminal/TreeChanges.h"
 #include "shell/terminal/TreeRows.h"
-#include "shell/terminal/TreeSearch.h"
 
 namespace {
 
-constexpr int escapeKey = 27;
-// Not a key: the tree was scanned again after a hot-plug, and is redrawn.
-constexpr int rescannedKey = KEY_MAX + 1;
-constexpr int controlC = 3;
 // ESC alone should end the program soon, not after ncurses' usual second,
 // yet the bytes of an arrow key may arrive some milliseconds apart (over ssh,
 // a serial line, tmux). The user's ESCDELAY, as ncurses reads it, wins.
@@ -85,12 +77,6 @@ void endTerminal() {
     terminalScreen = nullptr;
 }
 
-// Ctrl-C ends the whole program from anywhere, a box or a prompt too.
-[[noreturn]] void endAtOnce() {
-    endTerminal();
-    std::exit(0);
-}
-
 // ERR from a blocking read means the terminal is gone.
 bool isEndKey(int key) { return key == escapeKey || key == 'q' || key == 'Q' || key == controlC || key == ERR; }
 bool isEnterKey(int key) { return key == '\r' || key == '\n' || key == KEY_ENTER; }
@@ -118,10 +104,6 @@ void showMessageBox(const ShownMessage& message) {
         if (key == KEY_RESIZE) drawScreen();
     }
     drawScreen();
-}
-
-void selectItem(TreeItem item) {
-    if (item != 0 && item != memoryTree.selected) platform->treeSelect(item);
 }
 
 void selectRow(const std::vector<TreeRow>& rows, int index) {
@@ -181,12 +163,6 @@ void reportKey(int key) {
     }
 }
 
-void scanAgain() {
-    drawScreen(L"Scanning...");
-    runRefresh();
-    ++terminalState.scanCount;
-}
-
 void refreshTree() {
     scanAgain();
     terminalState.treeTop = 0;
@@ -235,80 +211,6 @@ void mouseKey() {
     }
 }
 
-// The prompt on the status row; true with the text after ENTER, false
-// after ESC (which closes the prompt only).
-bool readSearchText(std::wstring* text) {
-    text->clear();
-    for (;;) {
-        drawScreen(L"/" + *text);
-        curs_set(1);
-        move(LINES - 1, std::min(COLS - 1, 1 + displayWidth(*text)));
-        refresh();
-        wint_t key = 0;
-        const int kind = get_wch(&key);
-        curs_set(0);
-        if (kind == ERR) return false;
-        if (kind == KEY_CODE_YES) {
-            if (key == KEY_ENTER) return !text->empty();
-            if (key == KEY_BACKSPACE && !text->empty()) text->pop_back();
-            continue;
-        }
-        if (key == controlC) endAtOnce();
-        if (key == escapeKey) return false;
-        if (key == '\r' || key == '\n') return !text->empty();
-        if ((key == 127 || key == 8) && !text->empty()) text->pop_back();
-        // Only what shows as itself: no controls, nothing of width 0.
-        if (key >= 0x20 && key != 127 && iswprint(key) && wcwidth(static_cast<wchar_t>(key)) > 0)
-            text->push_back(static_cast<wchar_t>(key));
-    }
-}
-
-bool isHiddenItem(TreeItem handle) {
-    const MemoryTreeItem* item = findMemoryTreeItem(handle);
-    return item == nullptr || (terminalState.hideEmptyPorts && isEmptyPort(*item));
-}
-
-// Opens every ancestor, selects the item and scrolls its report to the
-// first row that shows the match.
-void showFoundItem(TreeItem handle) {
-    for (MemoryTreeItem* at = findMemoryTreeItem(findMemoryTreeItem(handle)->parent); at != nullptr;
-         at = findMemoryTreeItem(at->parent))
-        at->expanded = true;
-    selectItem(handle);
-    const MemoryTreeItem* item = findMemoryTreeItem(handle);
-    const ScreenLayout layout = currentLayout(shownTreeRows());
-    const std::vector<std::wstring>& rows = reportRowsOf(item->param, layout.reportWidth);
-    terminalState.reportItem = handle;
-    terminalState.reportTop = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!matchesInRow(rows[i], terminalState.searchText).empty()) {
-            terminalState.reportTop = static_cast<int>(i);
-            break;
-        }
-}
-
-void searchFrom(bool backward) {
-    const std::wstring& text = terminalState.searchText;
-    if (text.empty()) {
-        terminalState.status = L"No search yet: / starts one";
-        return;
-    }
-    const TreeItem found = findMatchingItem(memoryTree.selected, backward, text, terminalState.encoding, isHiddenItem);
-    if (found == 0) {
-        terminalState.status = L"Not found: " + text;
-        return;
-    }
-    showFoundItem(found);
-    terminalState.status = L"Found: " + text + L"  (n: next, N: previous)";
-}
-
-void startSearch() {
-    std::wstring text;
-    if (!readSearchText(&text)) return;
-    terminalState.searchText = text;
-    searchFrom(false);
-}
-
 void toggleEmptyPorts() {
     terminalState.hideEmptyPorts = !terminalState.hideEmptyPorts;
     const MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected);
@@ -325,55 +227,6 @@ bool commonKey(int key) {
         case 'N': searchFrom(true); return true;
         case 'e': case 'E': toggleEmptyPorts(); return true;
         default: return false;
-    }
-}
-
-// A device came or went: the same tree as ENTER gives, but the view kept
-// and the change said.
-void rescanAfterHotPlug() {
-    const TreeSnapshot before = takeTreeSnapshot();
-    const int reportTop = terminalState.reportTop;
-    scanAgain();
-    restoreTreeView(before);
-    // The nearest surviving ancestor of a device that went may be a port now empty.
-    if (const MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected); selected && isHiddenItem(selected->handle))
-        selectItem(selected->parent);
-    const TreeSnapshot after = takeTreeSnapshot();
-    terminalState.status = describeTreeChanges(before, after, terminalState.encoding);
-    if (before.selected == after.selected) {
-        terminalState.reportItem = memoryTree.selected;
-        terminalState.reportTop = reportTop;
-    }
-}
-
-// Events come in bursts (a hub and its devices, one message per interface):
-// one rescan once they have been quiet this long.
-constexpr int hotPlugQuietMs = 300;
-
-int usbEventSocket = -1;
-
-// The next key, rescanning in between whenever USB devices came or went.
-// Keys ncurses already holds come first, so poll only ever waits for new bytes.
-int nextKey() {
-    if (usbEventSocket < 0) return getch();
-    bool rescanDue = false;
-    for (;;) {
-        nodelay(stdscr, TRUE);
-        const int held = getch();
-        nodelay(stdscr, FALSE);
-        if (held != ERR) return held;
-        pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {usbEventSocket, POLLIN, 0}};
-        const int ready = poll(sources, 2, rescanDue ? hotPlugQuietMs : -1);
-        if (ready < 0 && errno == EINTR) continue;  // a resize: ncurses has KEY_RESIZE for the next getch
-        if (ready < 0 || (sources[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return getch();
-        if ((sources[1].revents & POLLIN) != 0) {
-            if (readUsbDeviceEvents(usbEventSocket)) rescanDue = true;
-            continue;
-        }
-        if (ready == 0 && rescanDue) {
-            rescanAfterHotPlug();
-            return rescannedKey;
-        }
     }
 }
 
@@ -396,6 +249,26 @@ bool handleKey(int key) {
 
 }  // namespace
 
+[[noreturn]] void endAtOnce() {
+    endTerminal();
+    std::exit(0);
+}
+
+void selectItem(TreeItem item) {
+    if (item != 0 && item != memoryTree.selected) platform->treeSelect(item);
+}
+
+bool isHiddenItem(TreeItem handle) {
+    const MemoryTreeItem* item = findMemoryTreeItem(handle);
+    return item == nullptr || (terminalState.hideEmptyPorts && isEmptyPort(*item));
+}
+
+void scanAgain() {
+    drawScreen(L"Scanning...");
+    runRefresh();
+    ++terminalState.scanCount;
+}
+
 int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
     terminalState = TerminalState{};
     terminalState.encoding = encoding;
@@ -412,15 +285,14 @@ int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
     terminalState.status = privilegeNotice();  // said once, after the first scan
     terminalState.treeShown = true;
     // Opened after the first scan: what changed before it is in that scan.
-    if (watchUsbDevices) usbEventSocket = openUsbDeviceEvents();
+    if (watchUsbDevices) startHotPlugWatch();
     int key = 0;
     do {
         drawScreen();
         key = nextKey();
         if (key != KEY_RESIZE && key != rescannedKey) terminalState.status.clear();
     } while (key == rescannedKey || handleKey(key));
-    if (usbEventSocket >= 0) close(usbEventSocket);
-    usbEventSocket = -1;
+    endHotPlugWatch();
     setMessageBoxHandler(nullptr);
     endTerminal();
     return 0;

@@ -1,0 +1,19 @@
+// The small commands the terminal UI's parts share.
+#pragma once
+
+#include "platform/Platform.h"
+
+inline constexpr int escapeKey = 27;
+inline constexpr int controlC = 3;
+
+// Ctrl-C ends the whole program from anywhere, a box or a prompt too.
+[[noreturn]] void endAtOnce();
+
+// Selects item unless it is 0 or selected already.
+void selectItem(TreeItem item);
+
+// An item that does not show: gone, or an empty port while those are hidden.
+bool isHiddenItem(TreeItem item);
+
+// The tree scanned again as ENTER does (root selected), "Scanning..." shown meanwhile.
+void scanAgain();
