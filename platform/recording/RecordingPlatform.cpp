@@ -229,6 +229,10 @@ const PlatformOps* recordingPlatformOver(const PlatformOps* innerTable) {
     return &recordingPlatform;
 }
 
+const PlatformOps* tableBeneathRecording(const PlatformOps* table) {
+    return table == &recordingPlatform ? inner : table;
+}
+
 void startRecordedScan() {
     const IdListFacts idList = recording.idList;
     recording = Recording{};

@@ -11,6 +11,10 @@
 // empty; the answers of every later operation are kept.
 const PlatformOps* recordingPlatformOver(const PlatformOps* inner);
 
+// The table the recording table passes to when table is the recording
+// table, else table itself: for code that asks which system it runs on.
+const PlatformOps* tableBeneathRecording(const PlatformOps* table);
+
 // Before a rescan: the answers of the scans before are forgotten, so that a
 // capture holds one scan. The ID list's answers stay, since it is read once
 // a run.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/Platform.h"
 #include "platform/common/MessageLog.h"
 
 // The dump format: {"nodes": [...], "selected": N, "messages": [...]}, one
@@ -23,6 +24,10 @@ enum class TerminalBytes {
 // the labels of a report lined up. For a terminal, no control byte is
 // written as it came: those other than TAB show as \xHH.
 std::string formatDumpText(bool forTerminal, TerminalBytes bytes = TerminalBytes::asTheyAre);
+
+// One item's line and its report as formatDumpText writes them (not for a
+// terminal), without the items below it; empty for an item that is not there.
+std::string formatItemText(TreeItem item);
 
 // "vorlank-dump: caption: text", the text's line ends as spaces.
 std::string formatMessageLine(const ShownMessage& message);

@@ -77,6 +77,14 @@ void addNode(std::string& text, const MemoryTreeItem& item, std::size_t depth, c
 
 }  // namespace
 
+std::string formatItemText(TreeItem handle) {
+    const MemoryTreeItem* item = findMemoryTreeItem(handle);
+    if (item == nullptr) return std::string();
+    const TextStyle style{false, TerminalBytes::asTheyAre};
+    return "[" + std::to_string(item->param) + "] " + item->text + "\n" +
+           reportText(reportOfNode(item->param), "    ", style);
+}
+
 std::string formatDumpText(bool forTerminal, TerminalBytes bytes) {
     const TextStyle style{forTerminal, bytes};
     std::string text;

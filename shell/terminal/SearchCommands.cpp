@@ -9,40 +9,13 @@
 #include <vector>
 
 #include "platform/common/MemoryTree.h"
+#include "shell/terminal/StatusPrompt.h"
 #include "shell/terminal/TerminalCommands.h"
 #include "shell/terminal/TerminalScreen.h"
 #include "shell/terminal/TerminalState.h"
 #include "shell/terminal/TreeSearch.h"
 
 namespace {
-
-// The prompt on the status row; true with the text after ENTER, false
-// after ESC (which closes the prompt only).
-bool readSearchText(std::wstring* text) {
-    text->clear();
-    for (;;) {
-        drawScreen(L"/" + *text);
-        curs_set(1);
-        move(LINES - 1, std::min(COLS - 1, 1 + displayWidth(*text)));
-        refresh();
-        wint_t key = 0;
-        const int kind = get_wch(&key);
-        curs_set(0);
-        if (kind == ERR) return false;
-        if (kind == KEY_CODE_YES) {
-            if (key == KEY_ENTER) return !text->empty();
-            if (key == KEY_BACKSPACE && !text->empty()) text->pop_back();
-            continue;
-        }
-        if (key == controlC) endAtOnce();
-        if (key == escapeKey) return false;
-        if (key == '\r' || key == '\n') return !text->empty();
-        if ((key == 127 || key == 8) && !text->empty()) text->pop_back();
-        // Only what shows as itself: no controls, nothing of width 0.
-        if (key >= 0x20 && key != 127 && iswprint(key) && wcwidth(static_cast<wchar_t>(key)) > 0)
-            text->push_back(static_cast<wchar_t>(key));
-    }
-}
 
 // Opens every ancestor, selects the item and scrolls its report to the
 // first row that shows the match.
@@ -82,7 +55,7 @@ void searchFrom(bool backward) {
 
 void startSearch() {
     std::wstring text;
-    if (!readSearchText(&text)) return;
+    if (!readStatusText(L"/", &text)) return;
     terminalState.searchText = text;
     searchFrom(false);
 }

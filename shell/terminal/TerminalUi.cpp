@@ -11,10 +11,12 @@
 
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
+#include "platform/recording/RecordingPlatform.h"
 #include "shell/ScanCommands.h"
 #include "shell/terminal/HotPlugWatch.h"
 #include "shell/terminal/MessageBoxView.h"
 #include "shell/terminal/PrivilegeNotice.h"
+#include "shell/terminal/SaveCommands.h"
 #include "shell/terminal/SearchCommands.h"
 #include "shell/terminal/TerminalCapability.h"
 #include "shell/terminal/TerminalCommands.h"
@@ -226,6 +228,8 @@ bool commonKey(int key) {
         case 'n': searchFrom(false); return true;
         case 'N': searchFrom(true); return true;
         case 'e': case 'E': toggleEmptyPorts(); return true;
+        case 's': saveSelectedReport(); return true;
+        case 'S': saveCapture(); return true;
         default: return false;
     }
 }
@@ -265,6 +269,7 @@ bool isHiddenItem(TreeItem handle) {
 
 void scanAgain() {
     drawScreen(L"Scanning...");
+    startRecordedScan();  // S saves this scan alone
     runRefresh();
     ++terminalState.scanCount;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/CaptureCommands.h"
 #include "shell/CommandLine.h"
 #include "shell/PlatformChoice.h"
 #include "shell/dump/StandardStreams.h"
@@ -35,8 +36,11 @@ const char* const help =
     "report when it has the focus); Left and Right collapse and expand; Tab\n"
     "moves the focus between tree and report; ENTER scans again; / searches\n"
     "item texts and reports (n, N: next, previous match); e hides or shows the\n"
-    "ports with no device; ESC, q or Ctrl-C end. A mouse click selects a node\n"
-    "or opens and closes it.\n"
+    "ports with no device; s saves the selected node's report as text and S a\n"
+    "capture of the scan shown (a machine file for vorlank-dump --machine, with\n"
+    "the devices' serial numbers), each under a name asked for on the status\n"
+    "row; ESC, q or Ctrl-C end. A mouse click selects a node or opens and\n"
+    "closes it.\n"
     "\n"
     "Vendor and product names missing from a device come from Usb-id.txt in the\n"
     "current directory, else from the system's usb.ids (under --root, DIR's own\n"
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
         printErrorLine("vorlank: " + message, utf8MessageBytes());
         return 1;
     }
+    startCapturing();  // for S, which saves the scan shown
     // The simulated machine speaks Windows-1252; the Linux port converts
     // device texts to the locale's charset.
     // Copies and simulated machines never change while they are shown.

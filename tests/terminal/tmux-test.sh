@@ -376,6 +376,60 @@ empty-ports)
     keys n
     waitFor "Node 2: Port 1"
     ;;
+save-keys)
+    start 100 30 mouse.json
+    waitFor "Node 0: Computer"
+    goToMouse
+    # s: the report under the proposed name, as the text dump shows it.
+    keys s
+    waitFor "Save the report as (ESC: cancel): vorlank-node-4.txt"
+    keys Enter
+    waitFor "Saved the report as vorlank-node-4.txt"
+    grep -qF "[4] Optical Mouse M2" "$work/vorlank-node-4.txt" || fail "the report file: $(cat "$work/vorlank-node-4.txt")"
+    grep -qE "^    id Vendor +0x1234$" "$work/vorlank-node-4.txt" || fail "the report file lacks its lines"
+    # S: a capture that replays to the dump of the machine itself.
+    keys S
+    waitFor "Save the capture (it holds serial numbers) as (ESC: cancel): vorlank-capture.json"
+    keys Enter
+    waitFor "Saved the capture (it holds serial numbers) as vorlank-capture.json"
+    dump=$(dirname "$vorlank")/vorlank-dump
+    (cd "$work" && "$dump" --machine "$machines/mouse.json" --json >expected.json 2>/dev/null)
+    (cd "$work" && "$dump" --machine vorlank-capture.json --json >replayed.json 2>/dev/null)
+    cmp -s "$work/expected.json" "$work/replayed.json" || fail "the capture does not replay to the machine's dump"
+    # An existing file is replaced only after a yes; a no keeps it whole.
+    cp "$work/vorlank-capture.json" "$work/kept.json"
+    keys S
+    waitFor "vorlank-capture-2.json"
+    keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+    keys "kept.json" Enter
+    waitFor "kept.json exists. Replace it? (y/n)"
+    echo "old" >"$work/kept.json"
+    keys n
+    waitFor "Not saved: kept.json is kept as it was"
+    [ "$(cat "$work/kept.json")" = "old" ] || fail "kept.json changed after n"
+    keys S
+    waitFor "vorlank-capture-2.json"
+    keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+    keys "kept.json" Enter
+    waitFor "kept.json exists. Replace it? (y/n)"
+    keys y
+    waitFor "Saved the capture (it holds serial numbers) as kept.json"
+    cmp -s "$work/kept.json" "$work/vorlank-capture.json" || fail "kept.json was not replaced by the capture"
+    # A failed write says why on the status row and leaves no file behind.
+    keys s
+    waitFor "vorlank-node-4-2.txt"
+    keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+    keys "no-such-folder/r.txt" Enter
+    waitFor "Cannot save no-such-folder/r.txt: No such file or directory"
+    [ ! -e "$work/no-such-folder" ] || fail "a folder was made"
+    # ESC cancels; the UI goes on.
+    keys S
+    waitFor "vorlank-capture-2.json"
+    keys Escape
+    waitFor "Not saved"
+    [ ! -e "$work/vorlank-capture-2.json" ] || fail "saved after ESC"
+    expectShown "Node 4: Optical Mouse M2"
+    ;;
 command-line)
     # Wrong arguments, a bad machine file and a tree without USB end before
     # the screen starts. Each row: status|text of the output|arguments.
