@@ -4,7 +4,8 @@
 Boots Debian's kernel with an initramfs of our own and an emulated USB
 topology, runs vorlank-dump --json in the guest as root and as an ordinary
 user and the terminal UI once as root, and checks the dumps against what
-the guest's own sysfs and root's control requests said.
+the guest's own sysfs and root's control requests said. Each dump's capture
+is replayed on the host (with --dump) and must print that dump again.
 
 Exit status: 0 passed, 1 failed, 77 skipped (QEMU cannot run here at all).
 With --results DIR only the check runs, on results brought out earlier.
@@ -19,6 +20,7 @@ import sys
 import time
 
 from guest_tools import TestFailure, TestSkipped
+import capture_check
 import dump_check
 import dump_faults
 import guest_image
@@ -77,6 +79,8 @@ def main() -> int:
         results = options.results or bootAndCollect(options)
         fault = os.environ.get("VORLANK_QEMU_FAULT")
         problems = dump_check.checkResults(results, dump_faults.breaker(fault) if fault else None)
+        if options.dump:
+            problems += capture_check.checkReplays(results, options.dump)
         if not problems and not fault:
             problems = faultsLetThrough(results)
     except TestSkipped as skipped:
