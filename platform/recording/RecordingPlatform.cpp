@@ -15,7 +15,7 @@ constexpr std::int32_t ERROR_FILE_NOT_FOUND = 2;
 const PlatformOps* inner = nullptr;
 Recording recording;
 std::map<DeviceHandle, std::string> openPaths;        // inner handle to device path
-std::map<RegistryKey, std::string> openKeyPaths;      // inner key to full path
+std::map<RegistryKey, std::string> openKeyPaths;      // inner key to full path, as spelled
 
 /* --- Devices --- */
 
@@ -112,7 +112,7 @@ std::int32_t recordRegistryOpenKey(RegistryKey root, const char* subKeyPath, Reg
     const std::string folded = foldedRegistryNameOfAnsi(path);
     const auto [entry, first] = recording.registry.try_emplace(folded, RecordedKey{path, status, {}});
     if (!first && entry->second.status != status) ++recording.inexactAnswers;
-    if (status == 0) openKeyPaths[*key] = folded;
+    if (status == 0) openKeyPaths[*key] = path;
     return status;
 }
 
@@ -123,7 +123,8 @@ std::int32_t recordRegistryQueryValue(RegistryKey key, const char* valueName, st
     const auto open = openKeyPaths.find(key);
     if (open == openKeyPaths.end()) return status;
     const std::string name = valueName != nullptr ? valueName : "";
-    RecordedValue& value = recording.registry[open->second].values[foldedRegistryNameOfAnsi(name)];
+    RecordedValue& value =
+        recording.registry[foldedRegistryNameOfAnsi(open->second)].values[foldedRegistryNameOfAnsi(name)];
     if (value.name.empty()) value.name = name;
     if (data == nullptr) {
         value.sizeStatus = status;

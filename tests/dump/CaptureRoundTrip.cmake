@@ -16,6 +16,8 @@ function(run_dump result)
     set(${result} "${stdout}" PARENT_SCOPE)
 endfunction()
 
+# An older file of that name is replaced.
+file(WRITE "${WORK}/capture.json" "an older capture\n")
 run_dump(captured ${arguments} --json --capture capture.json)
 run_dump(replayed --machine capture.json --json)
 if(NOT captured STREQUAL replayed)

@@ -105,6 +105,39 @@ TEST(CaptureReplay, HoldsTheRequestsMadeAndNothingElse) {
     EXPECT_FALSE(capture.contains("usbIdsMissing"));  // no device: the list was never looked at
 }
 
+// Answers the fields cannot say (a name without its NUL and with another
+// length, a hub record with a byte past the six fields, a connection record
+// that changed its port number, 40 open pipes), registry data that is no
+// plain text, and texts outside ASCII in paths, strings, error texts and
+// language names.
+TEST(CaptureReplay, AnswersBeyondTheFieldsReplayAsTheirBytes) {
+    const RoundTrip trip = roundTripOf(R"json({
+        "devices": {
+            "\\\\.\\HCD0": {"driverKeyName": {"hex": "ff 00 00 00 4b 00 45 00 59 00"}, "rootHubName": "Röot"},
+            "\\\\.\\Röot": {"nodeInformation": {"hex": "00 00 00 00 09 29 03 00 00 01 00 07"}, "ports": {
+                "1": {"connectionInformation": {"hex": "05 00 00 00"}},
+                "2": {"connectionInformation": {"connectionStatus": 1, "numberOfOpenPipes": 40,
+                          "deviceDescriptor": "12 01 00 02 00 00 00 40 11 11 01 00 00 01 01 00 00 01",
+                          "pipes": [{"endpoint": "07 05 81 03 08 00 0a", "scheduleOffset": 3}]},
+                      "descriptors": {"0300:0000": "04 03 09 04", "0301:0409": "0a 03 e9 00 74 00 e9 00 20 00",
+                                      "0200:0000": {"error": 31}}}}}
+        },
+        "registry": {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Class\\KEY":
+                         {"DriverDesc": {"type": 2, "hex": "43 74 6c 00 00 00"}}},
+        "errorTexts": {"31": "Périphérique défaillant.\r\n"},
+        "localeNames": {"0409": ["English", "", "Anglais (États-Unis)"]},
+        "usbIdsMissing": true})json");
+    EXPECT_EQ(trip.replayedDump, trip.liveDump);
+    EXPECT_EQ(trip.inexactAnswers, 0);
+    EXPECT_NE(trip.liveDump.find("Error 31 : P\\u00e9riph"), std::string::npos) << trip.liveDump;
+    const nlohmann::json capture = nlohmann::json::parse(trip.capture);
+    EXPECT_TRUE(capture["devices"]["\\\\.\\HCD0"]["driverKeyName"].contains("hex"));
+    EXPECT_TRUE(capture["devices"]["\\\\.\\Röot"]["nodeInformation"].contains("hex"));
+    EXPECT_TRUE(capture["devices"]["\\\\.\\Röot"]["ports"]["1"]["connectionInformation"].contains("hex"));
+    EXPECT_EQ(capture["devices"]["\\\\.\\Röot"]["ports"]["2"]["connectionInformation"]["numberOfOpenPipes"], 40);
+    EXPECT_EQ(capture["registry"]["HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Class\\KEY"]["DriverDesc"]["type"], 2);
+}
+
 TEST(CaptureReplay, IdListLinesComeAlongOnlyWhenAsked) {
     const std::string ids = "# a comment\n1111  Maker One\n\t0001  Gadget\n\t0002  Unused\n2222  Unused maker\n";
     const RoundTrip trip = roundTripOf(R"({
