@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr int hostControllerCount = 10;  // \\.\HCD0 to \\.\HCD9
+// \\.\HCD0 to \\.\HCD9 are all tried, gaps and all, as they always were;
+// past them the names go on only while each one opens, so that a machine
+// with more controllers (docks, Thunderbolt) shows every one of them.
+constexpr int alwaysTriedControllers = 10;
 
 // The driver key and root hub name records share one layout: one record
 // serves both requests in turn, the second sent over the first one's reply.
@@ -37,6 +40,22 @@ void scanRootHub(DeviceHandle rootHub) {
     scanHubPorts(rootHub, nodeInformation.HubDescriptor.bNumberOfPorts, 0);
 }
 
+// Opens the name and scans the controller behind it; false when it is absent.
+bool scanControllerNamed(const std::string& path) {
+    std::uint32_t lastError = 0;
+    const DeviceHandle controller = openHostDevice(path, &lastError);
+    if (controller == invalidHandleValue) return false;
+    // A handle that comes with an error counts as absent, but is still ours to close.
+    if (lastError != 0) {
+        closeHostDevice(controller);
+        return false;
+    }
+    ++currentNode;
+    scanHostController(controller);
+    closeHostDevice(controller);
+    return true;
+}
+
 }  // namespace
 
 void scanUsbTree() {
@@ -46,20 +65,9 @@ void scanUsbTree() {
     nodeItem(0) = insertTreeItem(0, "Computer", 0, 0, 0);
     nodeReport(0) = "Vorlank\r\n\r\nPress ENTER to refresh";
 
-    std::string path = "\\\\.\\HCD0";
-    for (int n = 0; n < hostControllerCount; ++n) {
-        path[7] = static_cast<char>('0' + n);
-        std::uint32_t lastError = 0;
-        const DeviceHandle controller = openHostDevice(path, &lastError);
-        if (controller == invalidHandleValue) continue;
-        // A handle that comes with an error counts as absent, but is still ours to close.
-        if (lastError != 0) {
-            closeHostDevice(controller);
-            continue;
-        }
-        ++currentNode;
-        scanHostController(controller);
-        closeHostDevice(controller);
+    for (int n = 0;; ++n) {
+        const bool present = scanControllerNamed("\\\\.\\HCD" + std::to_string(n));
+        if (!present && n >= alwaysTriedControllers) break;
     }
 }
 

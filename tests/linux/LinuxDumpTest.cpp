@@ -33,6 +33,24 @@ TEST(LinuxDump, CaptureGivesTheReviewedDump) {
     EXPECT_EQ(linuxDumpJson(captureRoot()), expected);
 }
 
+// Twelve buses: every one shows, in bus-number order (usb10 after usb9),
+// each root hub's report naming its own bus.
+TEST(LinuxDump, TwelveBusesAllShow) {
+    HandMadeTree tree;
+    for (std::uint32_t bus = 1; bus <= 12; ++bus) tree.addRootHub(bus, 1, "480");
+    const nlohmann::json dump = nlohmann::json::parse(linuxDumpJson(tree.root));
+    std::vector<std::string> rootHubs;
+    for (const auto& node : dump["nodes"]) {
+        if (node["parent"] != 0) continue;
+        const std::string report = node["report"];
+        const std::size_t at = report.find("#usb");
+        rootHubs.push_back(report.substr(at + 1, report.find('#', at + 1) - at - 1));
+    }
+    std::vector<std::string> expected;
+    for (int bus = 1; bus <= 12; ++bus) expected.push_back("usb" + std::to_string(bus));
+    EXPECT_EQ(rootHubs, expected);
+}
+
 TEST(LinuxDump, HubsTwoDeepAreNamedOpenedAndWalked) {
     HandMadeTree tree;
     const std::string root = tree.addRootHub(1, 2, "480");

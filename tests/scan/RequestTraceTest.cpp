@@ -3,6 +3,8 @@
 // go out, and that every handle opened is closed.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,6 +13,7 @@
 #include "model/ValueText.h"
 #include "platform/simulated/SimulatedPlatform.h"
 #include "shell/ScanCommands.h"
+#include "shell/dump/DumpFormat.h"
 #include "support/SimulatedRun.h"
 #include "usbhost/UsbRecords.h"
 
@@ -102,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Machines, EveryMachine,
 // The overview's scan, request by request: one language list for the
 // mouse, every string in its first language (the serial number's index 0
 // too), the configuration set last; the root hub closed before its
-// controller, and the other nine controller names tried in turn.
+// controller, the other nine controller names tried in turn, and \\.\HCD10,
+// the first name past them, which does not open and ends the scan.
 TEST(RequestOrder, TypicalMachine) {
     scanTraced("typical");
     ASSERT_EQ(trace.opened.size(), 2u);
@@ -124,7 +128,7 @@ TEST(RequestOrder, TypicalMachine) {
         "close " + rootHub,
         "close " + controller,
     };
-    for (char digit = '1'; digit <= '9'; ++digit) expected.push_back(std::string("open \\\\.\\HCD") + digit);
+    for (int n = 1; n <= 10; ++n) expected.push_back("open \\\\.\\HCD" + std::to_string(n));
     EXPECT_EQ(trace.calls, expected);
 }
 
@@ -139,6 +143,63 @@ TEST(RequestOrder, UnloadedLanguageListIsAskedForAtEveryStringRead) {
     const std::vector<std::string> expected = {"0300:0000", "0300:0000", "0300:0000", "0302:0000",
                                                "0300:0000", "0300:0000", "0200:0000"};
     EXPECT_EQ(port3, expected);
+}
+
+// A machine with the controllers named: each has a root hub with one empty port.
+std::string machineWithControllers(const std::vector<int>& numbers) {
+    std::string devices;
+    for (const int n : numbers) {
+        const std::string hub = "USB#ROOT_HUB#" + std::to_string(n) + "#{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
+        devices += std::string(devices.empty() ? "" : ",") + "\"\\\\\\\\.\\\\HCD" + std::to_string(n) +
+                   "\": {\"driverKeyName\": \"key" + std::to_string(n) + "\", \"rootHubName\": \"" + hub + "\"}, " +
+                   "\"\\\\\\\\.\\\\" + hub + "\": {\"nodeInformation\": {\"bNumberOfPorts\": 1}, " +
+                   "\"ports\": {\"1\": {\"connectionInformation\": {\"connectionStatus\": 0}}}}";
+    }
+    return "{\"usbIdsMissing\": true, \"devices\": {" + devices + "}}";
+}
+
+// \\.\HCD0 to \\.\HCD9 are all tried, then the names go on until one
+// does not open. Each present controller takes a node (its own) and one
+// for its port, so controller n's node number tells which were shown.
+TEST(RequestOrder, ControllerNamesPastNineGoOnWhileTheyOpen) {
+    struct Case {
+        const char* what;
+        std::vector<int> present;
+        int lastTried;                 // the name that ends the scan
+        std::vector<int> shownNodes;   // node number of each shown controller
+    };
+    const Case cases[] = {
+        {"twelve controllers", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12,
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23}},
+        {"ten, the last name taken", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
+        {"gaps below ten keep their numbers", {0, 2, 9}, 10, {1, 3, 5}},
+        {"nothing below ten", {}, 10, {}},
+        {"a gap at ten ends the names", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, 10,
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetRunState();
+        trace = Trace();
+        std::string message;
+        ASSERT_TRUE(loadSimulatedMachineText(machineWithControllers(c.present), "generated", &message)) << message;
+        usePlatform(&tracedPlatform);
+        runFirstScan();
+
+        std::vector<std::string> controllerOpens;
+        for (const std::string& call : trace.calls)
+            if (call.rfind("open \\\\.\\HCD", 0) == 0) controllerOpens.push_back(call.substr(9));
+        std::vector<std::string> expectedOpens;
+        for (int n = 0; n <= c.lastTried; ++n) expectedOpens.push_back("HCD" + std::to_string(n));
+        EXPECT_EQ(controllerOpens, expectedOpens);
+
+        const nlohmann::json dump = nlohmann::json::parse(formatDumpJson());
+        std::vector<int> shownNodes;
+        for (const auto& node : dump["nodes"])
+            if (node["parent"] == 0) shownNodes.push_back(node["node"].get<int>());
+        EXPECT_EQ(shownNodes, c.shownNodes);
+        EXPECT_EQ(trace.closed.size(), trace.opened.size());
+    }
 }
 
 }  // namespace
