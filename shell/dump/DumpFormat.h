@@ -2,16 +2,22 @@
 // node's report and the message boxes shown, as JSON or as text for people.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Platform.h"
 #include "platform/common/MessageLog.h"
 
+// What a front end adds to each node beside its report (the Linux port's
+// kernel details); the dump knows nothing of where it comes from.
+using NodeAddition = std::string (*)(std::intptr_t node);
+
 // The dump format: {"nodes": [...], "selected": N, "messages": [...]}, one
 // node and one message a line. Every byte b of a text or report is the
 // character U+00b, and the output is plain ASCII: controls, '"', '\' and
-// every byte from 0x7F up are escaped.
-std::string formatDumpJson();
+// every byte from 0x7F up are escaped. With details, each node also gets
+// "details": the JSON object that function gives, after the dump's own fields.
+std::string formatDumpJson(NodeAddition details = nullptr);
 
 // How bytes from 0x80 up reach a terminal.
 enum class TerminalBytes {
@@ -22,8 +28,11 @@ enum class TerminalBytes {
 
 // The tree drawn with indentation, each node's report below its item with
 // the labels of a report lined up. For a terminal, no control byte is
-// written as it came: those other than TAB show as \xHH.
-std::string formatDumpText(bool forTerminal, TerminalBytes bytes = TerminalBytes::asTheyAre);
+// written as it came: those other than TAB show as \xHH. With details, each
+// report is followed by "Details from the kernel" and the lines that
+// function gives (report lines, their labels lined up among themselves).
+std::string formatDumpText(bool forTerminal, TerminalBytes bytes = TerminalBytes::asTheyAre,
+                           NodeAddition details = nullptr);
 
 // One item's line and its report as formatDumpText writes them (not for a
 // terminal), without the items below it; empty for an item that is not there.

@@ -48,10 +48,11 @@ std::vector<const MemoryTreeItem*> itemsByNode() {
     return items;
 }
 
-std::string nodeEntry(const MemoryTreeItem& item) {
+std::string nodeEntry(const MemoryTreeItem& item, NodeAddition details) {
     return "{\"node\": " + std::to_string(item.param) + ", \"parent\": " + nodeNumberOf(item.parent) +
            ", \"image\": " + std::to_string(item.image) + ", \"text\": " + jsonString(item.text) +
-           ", \"report\": " + jsonString(reportOfNode(item.param)) + "}";
+           ", \"report\": " + jsonString(reportOfNode(item.param)) +
+           (details != nullptr ? ", \"details\": " + details(item.param) : std::string()) + "}";
 }
 
 std::string messageEntry(const ShownMessage& message) {
@@ -69,9 +70,9 @@ std::string jsonList(const std::vector<std::string>& entries) {
 
 }  // namespace
 
-std::string formatDumpJson() {
+std::string formatDumpJson(NodeAddition details) {
     std::vector<std::string> nodes;
-    for (const MemoryTreeItem* item : itemsByNode()) nodes.push_back(nodeEntry(*item));
+    for (const MemoryTreeItem* item : itemsByNode()) nodes.push_back(nodeEntry(*item, details));
     std::vector<std::string> messages;
     for (const ShownMessage& message : shownMessages) messages.push_back(messageEntry(message));
     return "{\n  \"nodes\": " + jsonList(nodes) + ",\n  \"selected\": " + nodeNumberOf(memoryTree.selected) +

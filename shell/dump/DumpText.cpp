@@ -13,6 +13,7 @@ namespace {
 struct TextStyle {
     bool forTerminal;
     TerminalBytes bytes;
+    NodeAddition details;
 };
 
 std::string shown(const std::string& bytes, const TextStyle& style) {
@@ -70,6 +71,10 @@ void addNode(std::string& text, const MemoryTreeItem& item, std::size_t depth, c
     const std::string indent(2 * depth, ' ');
     text += indent + "[" + std::to_string(item.param) + "] " + shown(item.text, style) + "\n";
     text += reportText(reportOfNode(item.param), indent + "    ", style);
+    if (style.details != nullptr) {
+        text += "\n" + indent + "    Details from the kernel\n";
+        text += reportText(style.details(item.param), indent + "      ", style);
+    }
     text += "\n";
     for (const TreeItem child : item.children)
         if (const MemoryTreeItem* found = findMemoryTreeItem(child)) addNode(text, *found, depth + 1, style);
@@ -80,13 +85,13 @@ void addNode(std::string& text, const MemoryTreeItem& item, std::size_t depth, c
 std::string formatItemText(TreeItem handle) {
     const MemoryTreeItem* item = findMemoryTreeItem(handle);
     if (item == nullptr) return std::string();
-    const TextStyle style{false, TerminalBytes::asTheyAre};
+    const TextStyle style{false, TerminalBytes::asTheyAre, nullptr};
     return "[" + std::to_string(item->param) + "] " + item->text + "\n" +
            reportText(reportOfNode(item->param), "    ", style);
 }
 
-std::string formatDumpText(bool forTerminal, TerminalBytes bytes) {
-    const TextStyle style{forTerminal, bytes};
+std::string formatDumpText(bool forTerminal, TerminalBytes bytes, NodeAddition details) {
+    const TextStyle style{forTerminal, bytes, details};
     std::string text;
     for (const TreeItem item : memoryTree.topLevel)
         if (const MemoryTreeItem* found = findMemoryTreeItem(item)) addNode(text, *found, 0, style);

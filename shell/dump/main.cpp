@@ -13,16 +13,19 @@
 #include "shell/dump/DumpFormat.h"
 #include "shell/dump/OutputTerminal.h"
 #include "shell/dump/StandardStreams.h"
+#ifndef _WIN32
+#include "shell/details/NodeDetails.h"
+#endif
 
 namespace {
 
 const char* const usage =
-    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--capture FILE] [--capture-ids]\n"
-    "                    [--mask-serials] [-h | --help] [--version]\n";
+    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--details] [--capture FILE]\n"
+    "                    [--capture-ids] [--mask-serials] [-h | --help] [--version]\n";
 
 const char* const help =
-    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--capture FILE] [--capture-ids]\n"
-    "                    [--mask-serials] [-h | --help] [--version]\n"
+    "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--details] [--capture FILE]\n"
+    "                    [--capture-ids] [--mask-serials] [-h | --help] [--version]\n"
     "\n"
     "Scans the USB tree once, as Vorlank's window does at its start, and prints\n"
     "every node with its report.\n"
@@ -36,6 +39,11 @@ const char* const help =
     "                  \"text\", \"report\"}, ...], \"selected\": N, \"messages\": [...]},\n"
     "                  one node a line; each byte b of a text is the character\n"
     "                  U+00b, and everything but printable ASCII is escaped\n"
+    "  --details       add what the Linux kernel knows of each node (speed,\n"
+    "                  drivers, device nodes, power, sysfs paths): in the text\n"
+    "                  below each report, in the JSON as each node's \"details\"\n"
+    "                  object (numbers as numbers, texts as Unicode); not with\n"
+    "                  --machine\n"
     "  --capture FILE  also write the scan as a machine file that --machine\n"
     "                  replays to the same dump on any machine; \"-\" writes it to\n"
     "                  standard output instead of the dump. A capture holds the\n"
@@ -64,12 +72,25 @@ const char* const help =
 struct Options {
     PlatformChoice choice;
     bool json = false;
+    bool details = false;
     bool help = false;
     bool version = false;
     std::string captureFile;
     bool captureIds = false;
     bool maskSerials = false;
 };
+
+// The details come from the Linux kernel: a simulated machine has none.
+bool detailsAvailable(const Options& options, std::string* fault) {
+#ifdef _WIN32
+    const bool linuxTree = false;
+#else
+    const bool linuxTree = options.choice.machineFile.empty();
+#endif
+    if (!options.details || linuxTree) return true;
+    *fault = "--details reads the Linux kernel's view of a live or copied tree: not with --machine";
+    return false;
+}
 
 // False, with the fault, for an unknown option or a missing argument.
 bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
@@ -90,6 +111,8 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
             options->maskSerials = true;
         else if (option == "--json")
             options->json = true;
+        else if (option == "--details")
+            options->details = true;
         else if (isHelpOption(option))
             options->help = true;
         else if (isVersionOption(option))
@@ -99,7 +122,8 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
             return false;
         }
     }
-    return sourcesAgree(options->choice, fault);
+    if (!sourcesAgree(options->choice, fault)) return false;
+    return detailsAvailable(*options, fault);
 }
 
 TerminalBytes terminalBytes(const PlatformChoice& choice) {
@@ -159,14 +183,22 @@ int main(int argc, char** argv) {
     // Masked, the dump shown is the masked capture's replay, whose boxes come again.
     if (!options.maskSerials) setMessageBoxHandler(printMessage);
     runFirstScan();
+    // Read while the tree is the one scanned: a masked replay below is a simulated machine.
+    NodeAddition details = nullptr;
+#ifndef _WIN32
+    if (options.details) {
+        readDetailsOfNodes();
+        details = options.json ? detailsJsonOfNode : detailsReportOfNode;
+    }
+#endif
     const Capture capture = recorded ? captureOfScan(options.maskSerials, options.captureIds) : Capture{};
     if (capture.inexactAnswers > 0)
         std::fprintf(stderr, "vorlank-dump: %d answers could not be captured exactly; the replay may differ there\n",
                      capture.inexactAnswers);
     if (options.maskSerials && !replayMaskedScan()) return 1;
     if (options.captureFile == "-") return writeStandardOutput("vorlank-dump", capture.machineJson) ? 0 : 1;
-    const std::string dump = options.json ? formatDumpJson()
-                                          : formatDumpText(standardOutputIsTerminal(), terminalBytes(options.choice));
+    const std::string dump = options.json ? formatDumpJson(details)
+                                          : formatDumpText(standardOutputIsTerminal(), terminalBytes(options.choice), details);
     const bool printed = writeStandardOutput("vorlank-dump", dump);
     return (options.captureFile.empty() || writeCapture(options.captureFile, capture)) && printed ? 0 : 1;
 }

@@ -1,0 +1,250 @@
+#include "platform/linux/KernelDetails.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/linux/RegistryStandIn.h"
+#include "platform/linux/SysfsFiles.h"
+#include "platform/linux/UsbTopology.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where Debian's pci.ids and hwdata packages put the list, as the registry
+// stand-in reads it to name controllers.
+const char* const pciIdLists[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"};
+
+// Class devices sit a few levels below their interface (a disk is
+// host0/target0:0:0/0:0:0:0/block/sdb/sdb1); a walk stops well past that.
+constexpr int deviceNodeDepth = 8;
+
+OptionalText attributeText(const std::string& folder, const std::string& attribute) {
+    std::string text;
+    if (readAttributeText(folder, attribute, &text) != 0) return std::nullopt;
+    return text;
+}
+
+// Without the blanks sysfs pads some values with (" 2.00").
+OptionalText trimmedAttribute(const std::string& folder, const std::string& attribute) {
+    OptionalText text = attributeText(folder, attribute);
+    if (!text) return text;
+    const std::size_t start = text->find_first_not_of(' ');
+    if (start == std::string::npos) return std::nullopt;
+    return text->substr(start, text->find_last_not_of(' ') - start + 1);
+}
+
+OptionalNumber attributeNumber(const std::string& folder, const std::string& attribute, int base) {
+    std::uint32_t number = 0;
+    if (readAttributeNumber(folder, attribute, base, &number) != 0) return std::nullopt;
+    return number;
+}
+
+// The name of the driver a device's `driver` link leads to; the link is read,
+// never followed, so a copied tree's dangling link still names its driver.
+OptionalText boundDriver(const std::string& folder) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(folder + "/driver", error);
+    if (error || target.filename().empty()) return std::nullopt;
+    return target.filename().string();
+}
+
+std::string livePath(const std::string& folder) { return folder.substr(sysfsRoot.prefix.size()); }
+
+std::string parentFolder(const std::string& folder) { return folder.substr(0, folder.rfind('/')); }
+
+std::string baseName(const std::string& folder) { return folder.substr(folder.rfind('/') + 1); }
+
+// "0000:00:14.0": domain, bus, slot and function.
+bool isPciAddress(const std::string& name) {
+    if (name.size() != 12 || name[4] != ':' || name[7] != ':' || name[10] != '.') return false;
+    for (const std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11})
+        if (!std::isxdigit(static_cast<unsigned char>(name[at]))) return false;
+    return true;
+}
+
+std::vector<fs::directory_entry> folderEntries(const std::string& folder) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+    return entries;
+}
+
+bool isRealFolder(const fs::directory_entry& entry) {
+    std::error_code error;
+    return entry.is_directory(error) && !entry.is_symlink(error);
+}
+
+bool hasDevFile(const std::string& folder) {
+    std::string number;
+    return readAttributeText(folder, "dev", &number) == 0;
+}
+
+// DEVNAME in a class device's uevent: its node below /dev.
+OptionalText deviceNodeName(const std::string& folder) {
+    const OptionalText uevent = attributeText(folder, "uevent");
+    if (!uevent) return std::nullopt;
+    const std::string key = "DEVNAME=";
+    for (std::size_t start = 0; start < uevent->size();) {
+        std::size_t end = uevent->find('\n', start);
+        if (end == std::string::npos) end = uevent->size();
+        if (uevent->compare(start, key.size(), key) == 0) return "/dev/" + uevent->substr(start + key.size(), end - start - key.size());
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Every node the kernel made below an interface: class devices with a
+// device number (tty, hidraw, input, block, sound), and network interfaces,
+// which have none and are known by their folder under "net".
+void collectDeviceNodes(const std::string& folder, int depth, std::vector<std::string>* nodes) {
+    if (depth > deviceNodeDepth) return;
+    for (const fs::directory_entry& entry : folderEntries(folder)) {
+        if (!isRealFolder(entry)) continue;
+        const std::string child = entry.path().string();
+        const std::string name = baseName(child);
+        if (name == "power" || name.rfind("ep_", 0) == 0) continue;  // never holds a node
+        if (baseName(folder) == "net") {
+            nodes->push_back(name);
+        } else if (hasDevFile(child)) {
+            if (const OptionalText node = deviceNodeName(child)) nodes->push_back(*node);
+        }
+        collectDeviceNodes(child, depth + 1, nodes);
+    }
+}
+
+// "1-2:1.0": the device's stem (the root hub's is "B-0"), a colon, the
+// configuration and the interface number.
+bool isInterfaceOf(const std::string& name, const std::string& stem) {
+    return name.size() > stem.size() + 1 && name.compare(0, stem.size(), stem) == 0 && name[stem.size()] == ':';
+}
+
+std::string interfaceStem(const std::string& deviceName, OptionalNumber bus) {
+    return deviceName.rfind("usb", 0) == 0 && bus ? std::to_string(*bus) + "-0" : deviceName;
+}
+
+InterfaceDetails interfaceDetails(const std::string& folder) {
+    InterfaceDetails details;
+    details.name = baseName(folder);
+    details.number = attributeNumber(folder, "bInterfaceNumber", 16);
+    details.alternateSetting = attributeNumber(folder, "bAlternateSetting", 10);
+    details.interfaceClass = attributeNumber(folder, "bInterfaceClass", 16);
+    details.interfaceSubClass = attributeNumber(folder, "bInterfaceSubClass", 16);
+    details.interfaceProtocol = attributeNumber(folder, "bInterfaceProtocol", 16);
+    details.driver = boundDriver(folder);
+    collectDeviceNodes(folder, 1, &details.deviceNodes);
+    return details;
+}
+
+// The kernel makes folders for the active configuration's interfaces only.
+std::vector<InterfaceDetails> activeInterfaces(const UsbDevice& device, OptionalNumber bus) {
+    std::vector<InterfaceDetails> interfaces;
+    const std::string stem = interfaceStem(device.name, bus);
+    for (const fs::directory_entry& entry : folderEntries(device.folder))
+        if (isRealFolder(entry) && isInterfaceOf(entry.path().filename().string(), stem))
+            interfaces.push_back(interfaceDetails(entry.path().string()));
+    std::stable_sort(interfaces.begin(), interfaces.end(), [](const InterfaceDetails& a, const InterfaceDetails& b) {
+        return a.number.value_or(0xFFFFFFFFu) < b.number.value_or(0xFFFFFFFFu);
+    });
+    return interfaces;
+}
+
+OptionalNumber firstConfigurationValue(const UsbDevice& device) {
+    std::string descriptors;
+    if (readDeviceDescriptors(device, &descriptors) != 0) return std::nullopt;
+    const std::string first = configurationBytes(descriptors, 0);
+    if (first.size() < 6) return std::nullopt;
+    return static_cast<std::uint8_t>(first[5]);
+}
+
+void readLanes(const UsbDevice& device, DeviceDetails* details) {
+    // Lanes matter from SuperSpeed Plus on (10000 Mb/s and more).
+    if (!details->speed || std::strtod(details->speed->c_str(), nullptr) < 10000) return;
+    details->rxLanes = attributeNumber(device.folder, "rx_lanes", 10);
+    details->txLanes = attributeNumber(device.folder, "tx_lanes", 10);
+}
+
+std::string pciName(const std::string& controller) {
+    const OptionalNumber vendor = attributeNumber(controller, "vendor", 16);
+    const OptionalNumber device = attributeNumber(controller, "device", 16);
+    if (!vendor || !device || *vendor > 0xFFFF || *device > 0xFFFF) return {};
+    for (const char* list : pciIdLists) {
+        const std::string name = pciDeviceName(rootedPath(list), static_cast<std::uint16_t>(*vendor),
+                                               static_cast<std::uint16_t>(*device));
+        if (!name.empty()) return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string deviceNameOnPort(const std::string& hubName, std::uint32_t port) {
+    if (hubName.rfind("usb", 0) == 0) return hubName.substr(3) + "-" + std::to_string(port);
+    return hubName + "." + std::to_string(port);
+}
+
+bool readControllerDetails(std::uint32_t bus, ControllerDetails* details) {
+    UsbDevice rootHub;
+    if (findUsbDevice(rootHubDeviceName(bus), &rootHub) != 0) return false;
+    *details = ControllerDetails{};
+    details->bus = bus;
+    details->usbVersion = trimmedAttribute(rootHub.folder, "version");
+    const std::string controller = parentFolder(rootHub.folder);
+    const std::string name = baseName(controller);
+    if (isPciAddress(name)) {
+        details->pciAddress = name;
+        details->pciVendor = attributeNumber(controller, "vendor", 16);
+        details->pciDevice = attributeNumber(controller, "device", 16);
+        details->pciName = pciName(controller);
+    } else if (livePath(controller) != "/sys/devices") {
+        details->hostDevice = name;
+    }
+    details->driver = boundDriver(controller);
+    details->sysfsPath = livePath(rootHub.folder);
+    return true;
+}
+
+bool readPortDetails(const std::string& hubName, std::uint32_t port, PortDetails* details) {
+    UsbDevice hub;
+    if (findUsbDevice(hubName, &hub) != 0) return false;
+    *details = PortDetails{};
+    details->portPath = deviceNameOnPort(hubName, port);
+    // The ports hang below the hub's interface 0 of its active configuration.
+    const OptionalNumber bus = attributeNumber(hub.folder, "busnum", 10);
+    const OptionalNumber configuration = attributeNumber(hub.folder, "bConfigurationValue", 10);
+    if (!configuration) return true;
+    const std::string folder = hub.folder + "/" + interfaceStem(hubName, bus) + ":" + std::to_string(*configuration) +
+                               ".0/" + hubName + "-port" + std::to_string(port);
+    if (!isPlainFolder(folder)) return true;
+    details->connectType = attributeText(folder, "connect_type");
+    details->overCurrentCount = attributeNumber(folder, "over_current_count", 10);
+    details->sysfsPath = livePath(folder);
+    return true;
+}
+
+bool readDeviceDetails(const std::string& deviceName, DeviceDetails* details) {
+    UsbDevice device;
+    if (findUsbDevice(deviceName, &device) != 0) return false;
+    *details = DeviceDetails{};
+    const std::string& folder = device.folder;
+    details->bus = attributeNumber(folder, "busnum", 10);
+    details->deviceNumber = attributeNumber(folder, "devnum", 10);
+    details->portPath = deviceName;
+    details->speed = attributeText(folder, "speed");
+    readLanes(device, details);
+    details->usbVersion = trimmedAttribute(folder, "version");
+    details->activeConfiguration = attributeNumber(folder, "bConfigurationValue", 10);
+    details->reportedConfiguration = firstConfigurationValue(device);
+    details->interfaces = activeInterfaces(device, details->bus);
+    details->usbfsNode = deviceNodeName(folder);
+    details->runtimeStatus = attributeText(folder, "power/runtime_status");
+    details->powerControl = attributeText(folder, "power/control");
+    details->authorized = attributeNumber(folder, "authorized", 10);
+    details->removable = attributeText(folder, "removable");
+    details->sysfsPath = livePath(folder);
+    return true;
+}
