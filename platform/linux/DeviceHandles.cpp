@@ -8,6 +8,7 @@
 #include "platform/linux/DeviceNames.h"
 #include "platform/linux/ErrorTexts.h"
 #include "platform/linux/HubAnswers.h"
+#include "platform/linux/ScanView.h"
 #include "platform/linux/UsbTopology.h"
 #include "usbhost/UsbRecords.h"
 
@@ -16,6 +17,7 @@ namespace {
 struct OpenDevice {
     bool inUse = false;
     bool controller = false;
+    std::size_t index = 0;  // a controller's place in "\\.\HCDn"
     std::uint32_t bus = 0;  // a controller's bus
     UsbDevice hub;          // a hub's device
 };
@@ -40,6 +42,11 @@ OpenDevice* openDeviceOf(DeviceHandle handle) {
     return slot < openDevices.size() && openDevices[slot].inUse ? &openDevices[slot] : nullptr;
 }
 
+// The scan opens "\\.\HCD0" to "\\.\HCD9" in turn, each one once: the first
+// begins its view and the last one (its failed open, or its close) ends it.
+constexpr std::size_t firstControllerOfScan = 0;
+constexpr std::size_t lastControllerOfScan = 9;
+
 // "HCD" and a decimal number: the position among the buses.
 bool controllerIndex(const std::string& name, std::size_t* index) {
     if (name.size() < 4 || name.size() > 6 || name.compare(0, 3, "HCD") != 0 ||
@@ -52,6 +59,7 @@ bool controllerIndex(const std::string& name, std::size_t* index) {
 std::uint32_t openByName(const std::string& name, OpenDevice* device) {
     std::size_t index = 0;
     if (controllerIndex(name, &index)) {
+        device->index = index;
         const std::vector<std::uint32_t> buses = usbBusNumbers();
         if (index >= buses.size()) return ERROR_FILE_NOT_FOUND;
         UsbDevice rootHub;
@@ -116,10 +124,16 @@ std::uint32_t hubRequest(const OpenDevice& device, std::uint32_t code, void* rec
 DeviceHandle linuxOpenDevice(const char* path, std::uint32_t* lastError) {
     const std::string text = path == nullptr ? std::string() : path;
     const std::string prefix = "\\\\.\\";
+    const bool deviceName = text.compare(0, prefix.size(), prefix) == 0;
+    const std::string name = deviceName ? text.substr(prefix.size()) : std::string();
+    std::size_t index = 0;
+    const bool controller = controllerIndex(name, &index);
+    if (controller && index == firstControllerOfScan) beginScanView();
     OpenDevice device;
-    *lastError = text.compare(0, prefix.size(), prefix) == 0 ? openByName(text.substr(prefix.size()), &device)
-                                                              : ERROR_FILE_NOT_FOUND;
-    return *lastError == ERROR_SUCCESS ? addOpenDevice(device) : invalidHandleValue;
+    *lastError = deviceName ? openByName(name, &device) : ERROR_FILE_NOT_FOUND;
+    if (*lastError == ERROR_SUCCESS) return addOpenDevice(device);
+    if (controller && index == lastControllerOfScan) endScanView();
+    return invalidHandleValue;
 }
 
 bool linuxIoControl(DeviceHandle handle, std::uint32_t code, void* record, std::uint32_t size,
@@ -133,7 +147,14 @@ bool linuxIoControl(DeviceHandle handle, std::uint32_t code, void* record, std::
 }
 
 void linuxCloseDevice(DeviceHandle handle) {
-    if (OpenDevice* device = openDeviceOf(handle)) *device = OpenDevice{};
+    OpenDevice* device = openDeviceOf(handle);
+    if (device == nullptr) return;
+    const bool lastOfScan = device->controller && device->index == lastControllerOfScan;
+    *device = OpenDevice{};
+    if (lastOfScan) endScanView();
 }
 
-void closeAllDevices() { openDevices.clear(); }
+void closeAllDevices() {
+    openDevices.clear();
+    endScanView();
+}

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "platform/linux/AnsiText.h"
 #include "platform/linux/DeviceNames.h"
 #include "platform/linux/ErrorTexts.h"
+#include "platform/linux/PciIdList.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/UsbTopology.h"
 
@@ -101,10 +100,6 @@ OpenKey* openKeyOf(RegistryKey key) {
     return entry.inUse ? &entry : nullptr;
 }
 
-bool isHexDigits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-}
-
 }  // namespace
 
 std::int32_t linuxRegistryOpenKey(RegistryKey root, const char* subKeyPath, RegistryKey* key) {
@@ -145,28 +140,3 @@ void linuxRegistryCloseKey(RegistryKey key) {
 }
 
 void closeAllRegistryKeys() { openKeys.clear(); }
-
-std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
-    std::ifstream list(listPath);
-    if (!list) return {};
-    char vendorHex[5], deviceHex[5];
-    std::snprintf(vendorHex, sizeof vendorHex, "%04x", vendor);
-    std::snprintf(deviceHex, sizeof deviceHex, "%04x", device);
-    std::string line, vendorName;
-    bool inVendor = false;
-    // Vendor lines start in column 0, their devices with one TAB, subsystems with two.
-    while (std::getline(list, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] != '\t') {
-            if (inVendor) return {};  // the vendor's devices ended without a match
-            if (line.size() > 6 && isHexDigits(line.substr(0, 4)) && equalNoCase(line.substr(0, 4), vendorHex)) {
-                inVendor = true;
-                vendorName = line.substr(6);
-            }
-            continue;
-        }
-        if (inVendor && line.size() > 7 && line[1] != '\t' && equalNoCase(line.substr(1, 4), deviceHex))
-            return vendorName + " " + line.substr(7);
-    }
-    return {};
-}

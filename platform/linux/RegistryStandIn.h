@@ -19,7 +19,3 @@ void linuxRegistryCloseKey(RegistryKey key);
 
 // Forgets every open key (a new run).
 void closeAllRegistryKeys();
-
-// "Vendor Device" of a PCI ID pair in a pci.ids text file; empty when the
-// file or either entry is missing.
-std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/linux/ScanView.h"
+
 SysfsRoot sysfsRoot;
 
 namespace {
@@ -32,21 +34,22 @@ bool plainName(const std::string& name) {
 
 std::string rootedPath(const std::string& absolutePath) { return sysfsRoot.prefix + absolutePath; }
 
-int usbDeviceFolder(const std::string& name, std::string* folder) {
-    if (!plainName(name)) return ENOENT;
+namespace {
+
+FolderLookup resolveDeviceFolder(const std::string& name) {
+    if (!plainName(name)) return {ENOENT, {}};
     std::error_code error;
     // canonical gives up on link loops with ELOOP instead of spinning.
     const std::filesystem::path resolved =
         std::filesystem::canonical(rootedPath("/sys/bus/usb/devices/" + name), error);
-    if (error) return error.value();
+    if (error) return {error.value(), {}};
     const std::string text = resolved.string();
-    if (!insideTree(text)) return ENOENT;
-    if (!isPlainFolder(text)) return ENOTDIR;
-    *folder = text;
-    return 0;
+    if (!insideTree(text)) return {ENOENT, {}};
+    if (!isPlainFolder(text)) return {ENOTDIR, {}};
+    return {0, text};
 }
 
-std::vector<std::string> usbDeviceNames() {
+std::vector<std::string> listDeviceNames() {
     std::vector<std::string> names;
     std::error_code error;
     std::filesystem::directory_iterator entries(rootedPath("/sys/bus/usb/devices"), error);
@@ -56,31 +59,60 @@ std::vector<std::string> usbDeviceNames() {
     return names;
 }
 
-int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes) {
+// One read of a whole regular file, kept only as long as the bytes it
+// returned: nothing is zero-filled ahead of the read.
+FileRead readRegularFile(const std::string& path, std::size_t maxBytes) {
     // O_NONBLOCK: a FIFO planted in a copied tree must not stall the open.
     const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return errno;
+    if (file < 0) return {errno, {}};
     struct stat status {};
     if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(file);
-        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return {S_ISDIR(status.st_mode) ? EISDIR : EINVAL, {}};
     }
-    bytes->clear();
-    std::string chunk(std::min<std::size_t>(maxBytes, 65536), '\0');
-    int result = 0;
-    while (bytes->size() < maxBytes) {
-        const std::size_t wanted = std::min(chunk.size(), maxBytes - bytes->size());
-        const ssize_t got = read(file, chunk.data(), wanted);
+    FileRead result;
+    char chunk[16384];
+    while (result.bytes.size() < maxBytes) {
+        const std::size_t wanted = std::min(sizeof chunk, maxBytes - result.bytes.size());
+        const ssize_t got = read(file, chunk, wanted);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            result = errno;
+            result.error = errno;
             break;
         }
         if (got == 0) break;
-        bytes->append(chunk.data(), static_cast<std::size_t>(got));
+        result.bytes.append(chunk, static_cast<std::size_t>(got));
     }
     close(file);
     return result;
+}
+
+}  // namespace
+
+int usbDeviceFolder(const std::string& name, std::string* folder) {
+    const FolderLookup* kept = viewedDeviceFolder(name);
+    const FolderLookup lookup = kept != nullptr ? *kept : resolveDeviceFolder(name);
+    if (kept == nullptr) keepDeviceFolder(name, lookup);
+    if (lookup.error == 0) *folder = lookup.folder;
+    return lookup.error;
+}
+
+std::vector<std::string> usbDeviceNames() {
+    if (const std::vector<std::string>* kept = viewedDeviceNames()) return *kept;
+    std::vector<std::string> names = listDeviceNames();
+    keepDeviceNames(names);
+    return names;
+}
+
+int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes) {
+    if (const FileRead* kept = viewedFile(path)) {
+        *bytes = kept->bytes;
+        return kept->error;
+    }
+    FileRead read = readRegularFile(path, maxBytes);
+    keepFile(path, read);
+    *bytes = std::move(read.bytes);
+    return read.error;
 }
 
 int readAttributeText(const std::string& folder, const std::string& attribute, std::string* text) {
@@ -107,6 +139,10 @@ int readAttributeNumber(const std::string& folder, const std::string& attribute,
 }
 
 bool isPlainFolder(const std::string& path) {
+    const int kept = viewedPlainFolder(path);
+    if (kept >= 0) return kept == 1;
     struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    const bool plain = lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    keepPlainFolder(path, plain);
+    return plain;
 }

@@ -5,6 +5,9 @@
 // resolved once through their bus links, and in a copied tree a link that
 // leads out of the tree counts as missing. A bad tree therefore gives
 // errors, never a hang or a read of the live machine.
+//
+// While a scan view is active (ScanView.h) every read, resolution and
+// listing here is done once and answered from the view after that.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,8 @@ int usbDeviceFolder(const std::string& name, std::string* folder);
 // The names in /sys/bus/usb/devices; empty when the folder is missing.
 std::vector<std::string> usbDeviceNames();
 
-// Reads at most maxBytes of a regular file. Returns 0 or the errno.
+// Reads at most maxBytes of a regular file. Returns 0 or the errno. A
+// view keeps one read per path, so a file is always read with one bound.
 int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes);
 
 // An attribute's text without its closing line feed. Returns 0 or the errno.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 
 namespace {
@@ -21,6 +22,30 @@ UsbfsOutcome refused(int errnoValue) {
     return UsbfsOutcome::notPermitted;
 }
 
+int openNode(std::uint32_t bus, std::uint32_t device, int* openError) {
+    char node[32];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", static_cast<unsigned>(bus), static_cast<unsigned>(device));
+    const int file = open(node, O_RDWR | O_CLOEXEC);
+    *openError = file < 0 ? errno : 0;
+    return file;
+}
+
+// The node for this request: the view's, opened on its first use and kept
+// (a refusal too, so an ordinary user tries each device once per scan), or
+// outside a view one opened for this request alone (*own set). -1 with
+// *openError when it cannot be opened.
+int nodeForRequest(std::uint32_t bus, std::uint32_t device, bool* own, int* openError) {
+    UsbfsNode* kept = viewedUsbfsNode(bus, device);
+    *own = kept == nullptr;
+    if (*own) return openNode(bus, device, openError);
+    if (!kept->tried) {
+        kept->tried = true;
+        kept->file = openNode(bus, device, &kept->openError);
+    }
+    *openError = kept->openError;
+    return kept->file;
+}
+
 }  // namespace
 
 UsbfsRefusals usbfsRefusals;
@@ -28,10 +53,11 @@ UsbfsRefusals usbfsRefusals;
 UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbControlIn& request,
                             std::uint8_t* data, int* received, int* errnoValue) {
     if (sysfsRoot.copiedTree || bus > 999 || device > 999) return UsbfsOutcome::notPermitted;
-    char node[32];
-    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", static_cast<unsigned>(bus), static_cast<unsigned>(device));
-    const int file = open(node, O_RDWR | O_CLOEXEC);
-    if (file < 0) return refused(errno);
+    bool own = false;
+    int openError = 0;
+    const int file = nodeForRequest(bus, device, &own, &openError);
+    // A remembered refusal counts for each request it stops, as a fresh one would.
+    if (file < 0) return refused(openError);
 
     usbdevfs_ctrltransfer transfer{};
     transfer.bRequestType = request.bmRequestType | 0x80;  // only ever reads
@@ -46,7 +72,7 @@ UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbCo
         result = ioctl(file, USBDEVFS_CONTROL, &transfer);
     } while (result < 0 && errno == EINTR);
     const int failure = errno;
-    close(file);
+    if (own) close(file);
     if (result < 0) {
         // EPERM/EACCES here means the node refused ioctls after all: sysfs answers.
         if (failure == EPERM || failure == EACCES) return refused(failure);

@@ -3,6 +3,9 @@
 // usbfs takes ioctls only on a node opened for writing, which Debian grants
 // root alone (or a udev rule). Where the node cannot be opened so, or in a
 // copied tree, the request is not sent and the caller answers from sysfs.
+// In a scan view a node is opened once, on its first request, and stays
+// open until the view ends; a failed open (EACCES for an ordinary user) is
+// remembered there too, so it is tried once per device and scan.
 #pragma once
 
 #include <cstdint>
