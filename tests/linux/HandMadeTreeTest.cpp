@@ -2,10 +2,15 @@
 // temporary folder the way sysfs lays it out.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "LinuxTableSupport.h"
+#include "platform/common/MessageLog.h"
 #include "platform/linux/LinuxPlatform.h"
 
 namespace {
@@ -248,6 +253,63 @@ TEST(HandMadeTree, ControllerIsNamedFromTheTreesPciIdList) {
     platform->registryCloseKey(key);
     EXPECT_EQ(platform->registryQueryValue(key, "DriverDesc", &type, nullptr, &size), 6);
     EXPECT_EQ(platform->registryOpenKey(hkeyCurrentUser, "SYSTEM", &key), 2);
+}
+
+const char* const controllerKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{36fc9e60-c465-11cf-8056-444553540000}\\0001";
+
+// A first list that is no regular file, or far too large, is passed over
+// for the second one: a FIFO must not stall the scan, /dev/zero must not
+// be read until memory runs out, and only the oversized file is worth a
+// message (naming it).
+TEST(HandMadeTree, PciIdListIsReadOnlyFromARegularFileOfSaneSize) {
+    const std::string hwdataList = "1b36  Red Hat, Inc.\n\t000d  QEMU XHCI Host Controller (hwdata)\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> plant;
+        bool message;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, false},
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         false},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }, false},
+        {"a sparse file past 64 MB",
+         [](const std::string& path) {
+             std::ofstream(path) << "1b36  Red Hat, Inc.\n\t000d  too large\n";
+             std::filesystem::resize_file(path, (64u << 20) + 1);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandMadeTree tree;
+        tree.addRootHub(1, 1, "480");
+        tree.writeFile("usr/share/hwdata/pci.ids", hwdataList);
+        std::filesystem::create_directories(tree.root + "/usr/share/misc");
+        const std::string planted = tree.root + "/usr/share/misc/pci.ids";
+        c.plant(planted);
+        useLinuxTable(tree.root);
+        shownMessages.clear();
+        std::int32_t status = 1;
+        EXPECT_EQ(registryText(controllerKey, "DriverDesc", &status), "Red Hat, Inc. QEMU XHCI Host Controller (hwdata)");
+        ASSERT_EQ(shownMessages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_NE(shownMessages[0].text.find(planted), std::string::npos) << shownMessages[0].text;
+        }
+    }
+}
+
+// The list is kept between scans only while the file stays the same.
+TEST(HandMadeTree, PciIdListChangedBetweenScansIsReadAgain) {
+    HandMadeTree tree;
+    tree.addRootHub(1, 1, "480");
+    tree.writeFile("usr/share/misc/pci.ids", "1b36  Red Hat, Inc.\n\t000d  Old Name\n");
+    useLinuxTable(tree.root);
+    std::int32_t status = 1;
+    EXPECT_EQ(registryText(controllerKey, "DriverDesc", &status), "Red Hat, Inc. Old Name");
+    tree.writeFile("usr/share/misc/pci.ids", "1b36  Red Hat, Inc.\n\t000d  Newer Name\n");
+    EXPECT_EQ(registryText(controllerKey, "DriverDesc", &status), "Red Hat, Inc. Newer Name");
 }
 
 // Broken trees: every request answers, with an error or a missing value.

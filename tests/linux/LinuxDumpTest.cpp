@@ -11,16 +11,27 @@
 
 namespace {
 
-// One fresh run in an empty working folder, so that no Usb-id.txt is found.
-std::string linuxDumpJson(const std::string& rootDir) {
+// Runs the scan command in an empty working folder, so that no Usb-id.txt is found.
+std::string scanInEmptyFolder(void (*scanCommand)()) {
     const std::filesystem::path previous = std::filesystem::current_path();
     HandMadeTree emptyFolder;
     std::filesystem::current_path(emptyFolder.root);
-    resetRunState();
-    useLinuxTable(rootDir);
-    runFirstScan();
+    scanCommand();
     std::filesystem::current_path(previous);
     return formatDumpJson();
+}
+
+// One fresh run.
+std::string linuxDumpJson(const std::string& rootDir) {
+    resetRunState();
+    useLinuxTable(rootDir);
+    return scanInEmptyFolder(runFirstScan);
+}
+
+std::vector<std::string> nodeTexts(const nlohmann::json& dump) {
+    std::vector<std::string> texts;
+    for (const auto& node : dump["nodes"]) texts.push_back(node["text"]);
+    return texts;
 }
 
 // Reviewed by hand against lsusb-v.txt of the same machine: the keyboard
@@ -79,6 +90,30 @@ TEST(LinuxDump, HubsTwoDeepAreNamedOpenedAndWalked) {
               std::string::npos)
         << innerReport;
     EXPECT_NE(dump["nodes"][7]["report"].get<std::string>().find("No device connected"), std::string::npos);
+}
+
+// A refresh rereads everything: with the keyboard unplugged and the mouse's
+// product text changed between two scans of one run, the second scan shows
+// exactly what a fresh run over the changed tree shows.
+TEST(LinuxDump, RefreshSeesTheTreeAsItIsNow) {
+    HandMadeTree tree;
+    std::filesystem::copy(captureRoot() + "/sys", tree.root + "/sys",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    const nlohmann::json before = nlohmann::json::parse(linuxDumpJson(tree.root));
+
+    const std::string usb1 = tree.root + "/sys/devices/pci0000:00/0000:00:01.0/usb1";
+    std::filesystem::remove_all(usb1 + "/1-1");
+    std::filesystem::remove(tree.root + "/sys/bus/usb/devices/1-1");
+    std::filesystem::remove(tree.root + "/sys/bus/usb/devices/1-1:1.0");
+    tree.writeFile("sys/devices/pci0000:00/0000:00:01.0/usb1/1-2/product", "Edited Mouse\n");
+    const nlohmann::json refreshed = nlohmann::json::parse(scanInEmptyFolder(runRefresh));
+    const nlohmann::json fresh = nlohmann::json::parse(linuxDumpJson(tree.root));
+
+    EXPECT_EQ(nodeTexts(before)[3], "QEMU USB Keyboard (QEMU)");
+    EXPECT_EQ(nodeTexts(before)[5], "QEMU USB Mouse (QEMU)");
+    EXPECT_EQ(nodeTexts(refreshed)[3], "Port 2");
+    EXPECT_EQ(nodeTexts(refreshed)[4], "Edited Mouse (QEMU)");
+    EXPECT_EQ(refreshed["nodes"], fresh["nodes"]);
 }
 
 TEST(LinuxDump, TreeWithoutUsbIsTheComputerAlone) {
