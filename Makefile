@@ -1,5 +1,5 @@
 # The two quick-start commands, `make run` and `make test`, and what they use.
-.PHONY: all deps deps-runtime build build-linux build-windows build-sanitize build-fuzz deps-fuzz test test-linux test-sanitize test-windows run bench fuzz install deb clean
+.PHONY: all deps deps-runtime build build-linux build-windows build-sanitize build-fuzz deps-fuzz test test-linux test-sanitize test-windows run bench bench-live fuzz install deb clean
 
 JOBS ?= $(shell nproc)
 
@@ -69,6 +69,16 @@ fuzz: deps-fuzz build-fuzz
 
 bench: deps build-linux
 	build/linux/bench/Release/vorlank-bench
+
+# vorlank-dump beside Debian's lsusb on a real kernel in a QEMU guest; a
+# benchmark, never part of make test. BENCH_ROUNDS sets the rounds (at least
+# 15); BENCH_BEFORE=PATH times an earlier vorlank-dump beside this one.
+BENCH_ROUNDS ?= 15
+bench-live: deps build-linux
+	python3 -B bench/live/live_bench.py --dump build/bin/vorlank-dump \
+		--runner build/linux/bench/Release/vorlank-live-bench-runner \
+		--cache build/qemu-cache --work build/linux/bench/live --rounds $(BENCH_ROUNDS) \
+		$(if $(BENCH_BEFORE),--before $(BENCH_BEFORE))
 
 clean:
 	rm -rf build

@@ -11,6 +11,7 @@ packages=(
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
     qemu-system-x86 busybox-static cpio python3
     dpkg-dev man-db groff-base
+    strace libusb-1.0-0
 )
 if [ "${1:-}" = "--fuzz" ]; then
     # make fuzz: clang with libFuzzer and the sanitizer runtimes (Debian 12's clang is 14).

@@ -6,6 +6,8 @@ programs under test with every shared library they load) is built for each
 run, because the programs change with every build.
 """
 
+import contextlib
+import fcntl
 import gzip
 import hashlib
 import pathlib
@@ -13,6 +15,7 @@ import shutil
 import subprocess
 
 from guest_tools import TestFailure, run
+import guest_kernel
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -86,6 +89,23 @@ def baseKey(kernel) -> str:
     return digest.hexdigest()[:16]
 
 
+@contextlib.contextmanager
+def cacheLock(cacheDir: pathlib.Path):
+    """Two build trees may boot guests at once; one fills the cache."""
+    cacheDir.mkdir(parents=True, exist_ok=True)
+    with (cacheDir / "lock").open("w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
+def kernelAndBase(cacheDir: pathlib.Path):
+    """The cached kernel, with the base image built for it."""
+    with cacheLock(cacheDir):
+        kernel = guest_kernel.prepareKernel(cacheDir)
+        buildBase(kernel, cacheDir)
+    return kernel
+
+
 def buildBase(kernel, cacheDir: pathlib.Path) -> pathlib.Path:
     target = cacheDir / f"base-{baseKey(kernel)}.cpio.gz"
     if target.exists():
@@ -128,14 +148,20 @@ def sharedLibraries(program: pathlib.Path):
     return libraries
 
 
-def buildPayload(programs: dict, workDir: pathlib.Path) -> pathlib.Path:
-    """programs: guest name -> host path. Everything lands in /opt/vorlank/bin."""
+def buildPayload(programs: dict, workDir: pathlib.Path, init: pathlib.Path = None,
+                 files: dict = None) -> pathlib.Path:
+    """programs: guest name -> host path. Everything lands in /opt/vorlank/bin.
+    init: the guest's /init (the live test's own by default); files: guest
+    path -> host file or folder, copied as they are."""
     staging = workDir / "payload-staging"
     shutil.rmtree(staging, ignore_errors=True)
     staging.mkdir(parents=True)
-    copyInto(staging, HERE / "guest" / "init", "/init")
+    copyInto(staging, init or HERE / "guest" / "init", "/init")
     (staging / "init").chmod(0o755)
+    copyInto(staging, HERE / "guest" / "boot-steps", "/etc/boot-steps")
     copyInto(staging, HERE / "guest" / "terminal-run", "/etc/terminal-run")
+    for guestPath, source in (files or {}).items():
+        copyInto(staging, source, guestPath)
     for path, text in ACCOUNTS.items():
         (staging / path).parent.mkdir(parents=True, exist_ok=True)
         (staging / path).write_text(text)
@@ -157,9 +183,10 @@ def buildPayload(programs: dict, workDir: pathlib.Path) -> pathlib.Path:
     return target
 
 
-def buildInitramfs(kernel, programs: dict, cacheDir: pathlib.Path, workDir: pathlib.Path) -> pathlib.Path:
+def buildInitramfs(kernel, programs: dict, cacheDir: pathlib.Path, workDir: pathlib.Path,
+                   init: pathlib.Path = None, files: dict = None) -> pathlib.Path:
     base = buildBase(kernel, cacheDir)
-    payload = buildPayload(programs, workDir)
+    payload = buildPayload(programs, workDir, init, files)
     initramfs = workDir / "initramfs.img"
     with initramfs.open("wb") as whole:
         for part in (base, payload):

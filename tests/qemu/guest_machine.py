@@ -85,16 +85,16 @@ def monitorCommand(monitorSocket: pathlib.Path, command: str):
         monitor.recv(4096)
 
 
-def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path):
+def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int):
     """Runs QEMU to its end, answering the guest's hot-plug requests."""
     guest = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     pending = list(HOTPLUG_REQUESTS)
-    deadline = time.monotonic() + BOOT_TIMEOUT_SECONDS
+    deadline = time.monotonic() + timeoutSeconds
     while guest.poll() is None:
         if time.monotonic() > deadline:
             guest.kill()
             guest.wait()
-            raise subprocess.TimeoutExpired(command, BOOT_TIMEOUT_SECONDS)
+            raise subprocess.TimeoutExpired(command, timeoutSeconds)
         console = serialLog.read_text(errors="replace") if serialLog.exists() else ""
         if pending and pending[0][0] in console:
             monitorCommand(monitorSocket, pending.pop(0)[1])
@@ -103,8 +103,11 @@ def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path
     return subprocess.CompletedProcess(command, guest.returncode, stdout, stderr)
 
 
-def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path) -> pathlib.Path:
-    """Runs the guest once; returns the folder holding what it wrote."""
+def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path, devices: list = None,
+         deviceCount: int = TOPOLOGY_DEVICES, timeoutSeconds: int = BOOT_TIMEOUT_SECONDS,
+         settleSeconds: int = 150, bootArguments: str = "") -> pathlib.Path:
+    """Runs the guest once (with the test's topology unless devices gives
+    other QEMU arguments); returns the folder holding what it wrote."""
     outDisk = workDir / "out.img"
     makeDisk(outDisk, 32)
     makeDisk(workDir / "stick.img", 4)
@@ -115,14 +118,15 @@ def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path) -> pathlib.Path
                "-nodefaults", "-nic", "none", "-display", "none", "-no-reboot",
                "-serial", f"file:{serialLog}",
                "-kernel", str(kernel.image), "-initrd", str(initramfs),
-               "-append", f"console=ttyS0,115200 panic=-1 rdinit=/init vorlank.devices={TOPOLOGY_DEVICES}",
+               "-append", f"console=ttyS0,115200 panic=-1 rdinit=/init vorlank.devices={deviceCount} "
+                          f"vorlank.settle={settleSeconds} {bootArguments}".rstrip(),
                "-drive", f"file={outDisk},format=raw,if=virtio",
-               "-monitor", f"unix:{monitorSocket},server=on,wait=off"] + topology(workDir)
+               "-monitor", f"unix:{monitorSocket},server=on,wait=off"] + (devices or topology(workDir))
     (workDir / "qemu-command.txt").write_text(" ".join(command) + "\n")
     try:
-        answer = runWithHotplug(command, serialLog, monitorSocket)
+        answer = runWithHotplug(command, serialLog, monitorSocket, timeoutSeconds)
     except subprocess.TimeoutExpired:
-        raise TestFailure(f"the guest did not power off within {BOOT_TIMEOUT_SECONDS} s; "
+        raise TestFailure(f"the guest did not power off within {timeoutSeconds} s; "
                           f"its console: {serialTail(serialLog)}")
     if answer.returncode != 0:
         raise TestFailure(f"{QEMU} failed with status {answer.returncode}: "

@@ -13,7 +13,6 @@ VORLANK_QEMU_FAULT=NAME breaks a dump before the check (see dump_faults).
 """
 
 import argparse
-import fcntl
 import os
 import pathlib
 import sys
@@ -24,7 +23,6 @@ import capture_check
 import dump_check
 import dump_faults
 import guest_image
-import guest_kernel
 import guest_machine
 
 SKIPPED = 77
@@ -48,13 +46,8 @@ def arguments():
 
 def bootAndCollect(options) -> pathlib.Path:
     guest_machine.checkQemuRuns()
-    options.cache.mkdir(parents=True, exist_ok=True)
     options.work.mkdir(parents=True, exist_ok=True)
-    # Two build trees may run the test at once; one fills the cache.
-    with (options.cache / "lock").open("w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        kernel = guest_kernel.prepareKernel(options.cache)
-        guest_image.buildBase(kernel, options.cache)
+    kernel = guest_image.kernelAndBase(options.cache)
     programs = {"vorlank-dump": options.dump, "vorlank": options.terminal,
                 "usb-probe": options.probe, "tmux": options.tmux}
     initramfs = guest_image.buildInitramfs(kernel, programs, options.cache, options.work)
