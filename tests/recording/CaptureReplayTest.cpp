@@ -12,6 +12,7 @@
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 #include "support/SimulatedRun.h"
+#include "usbhost/UsbRecords.h"
 
 namespace {
 
@@ -136,6 +137,55 @@ TEST(CaptureReplay, AnswersBeyondTheFieldsReplayAsTheirBytes) {
     EXPECT_TRUE(capture["devices"]["\\\\.\\Röot"]["ports"]["1"]["connectionInformation"].contains("hex"));
     EXPECT_EQ(capture["devices"]["\\\\.\\Röot"]["ports"]["2"]["connectionInformation"]["numberOfOpenPipes"], 40);
     EXPECT_EQ(capture["registry"]["HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Class\\KEY"]["DriverDesc"]["type"], 2);
+}
+
+namespace {
+
+// Tables that answer as no machine file can: a request answered two ways in
+// one scan, a failed request that wrote into its record.
+int descriptorCalls = 0;
+PlatformOps inconsistentTable;
+
+bool answerStringsTwoWays(DeviceHandle device, std::uint32_t code, void* record, std::uint32_t size,
+                          std::uint32_t* lastError) {
+    const bool ok = simulatedPlatform.ioControl(device, code, record, size, lastError);
+    if (code == IOCTL_USB_GET_DESCRIPTOR_FROM_NODE_CONNECTION && ok && ++descriptorCalls % 2 == 0)
+        static_cast<USB_DESCRIPTOR_REQUEST*>(record)->Data[2] ^= 1;
+    return ok;
+}
+
+bool failAfterWriting(DeviceHandle device, std::uint32_t code, void* record, std::uint32_t size,
+                      std::uint32_t* lastError) {
+    const bool ok = simulatedPlatform.ioControl(device, code, record, size, lastError);
+    if (code != IOCTL_USB_GET_NODE_CONNECTION_INFORMATION) return ok;
+    static_cast<USB_NODE_CONNECTION_INFORMATION*>(record)->DeviceAddress = 7;
+    *lastError = 31;
+    return false;
+}
+
+void useInconsistentTable() {
+    useStoredMachine();
+    usePlatform(&inconsistentTable);
+}
+
+}  // namespace
+
+TEST(CaptureReplay, AnswersTheFileCannotSayAreCounted) {
+    // iManufacturer and iProduct name the same string: it is asked twice.
+    machineText = R"({"devices": {
+        "\\\\.\\HCD0": {"driverKeyName": "k", "rootHubName": "R"},
+        "\\\\.\\R": {"nodeInformation": {"bNumberOfPorts": 1}, "ports": {"1": {
+            "connectionInformation": {"connectionStatus": 1,
+                "deviceDescriptor": "12 01 00 02 00 00 00 40 11 11 01 00 00 01 01 01 00 01"},
+            "descriptors": {"0300:0000": "04 03 09 04", "0301:0409": "06 03 41 00 42 00"}}}}},
+        "usbIdsMissing": true})";
+    for (const auto answer : {answerStringsTwoWays, failAfterWriting}) {
+        descriptorCalls = 0;
+        inconsistentTable = simulatedPlatform;
+        inconsistentTable.ioControl = answer;
+        EXPECT_EQ(captureAndReplay(useInconsistentTable, false).inexactAnswers, 1);
+    }
+    EXPECT_EQ(roundTripOf(machineText).inexactAnswers, 0);
 }
 
 TEST(CaptureReplay, IdListLinesComeAlongOnlyWhenAsked) {
