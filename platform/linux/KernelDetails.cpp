@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/linux/RegistryStandIn.h"
+#include "platform/linux/PciIdList.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/UsbTopology.h"
 
