@@ -69,6 +69,15 @@ TEST(CaptureReplay, EveryMachineUnderTestsReplaysToItsDump) {
     }
 }
 
+// A capture made on Linux gives, on this build too, the dump printed when it
+// was captured.
+TEST(CaptureReplay, LinuxCaptureReplaysToItsDumpOnEitherBuild) {
+    const std::string folder = std::string(VORLANK_SOURCE_DIR) + "/tests/recording/";
+    const std::string expected = readTextFile(folder + "expected/a_small.json");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(runSimulatedMachineJson(folder + "machines/a_small.json"), expected);
+}
+
 TEST(CaptureReplay, GeneratedMachinesReplayToTheirDumps) {
     for (int hubs = 1; hubs <= 15; ++hubs) {
         for (int devices = 1; devices <= 20; ++devices) {
