@@ -2,7 +2,8 @@
 # --capture FILE, then the capture replayed with --machine FILE must print
 # the same dump byte for byte, and --capture - must print the capture alone.
 #   PROGRAM, [EMULATOR], ARGS ("|"-separated), WORK (a folder made afresh),
-#   [ONLY_COMPUTER]: the dump must be "Computer" alone
+#   [ONLY_COMPUTER]: the dump must be "Computer" alone, also when ARGS are
+#   the only arguments (status 0)
 string(REPLACE "|" ";" arguments "${ARGS}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -33,6 +34,10 @@ if(NOT toStandardOutput STREQUAL written)
 endif()
 
 if(ONLY_COMPUTER)
+    run_dump(plain ${arguments})
+    if(NOT plain MATCHES "^\\[0\\] Computer\n" OR plain MATCHES "\\[1\\]")
+        message(FATAL_ERROR "expected \"Computer\" alone:\n${plain}")
+    endif()
     string(REGEX MATCHALL "\"node\": " nodes "${captured}")
     list(LENGTH nodes count)
     if(NOT count EQUAL 1 OR NOT captured MATCHES "\"text\": \"Computer\"")
