@@ -82,6 +82,10 @@ FileRead readRegularFile(const std::string& path, std::size_t maxBytes) {
         }
         if (got == 0) break;
         result.bytes.append(chunk, static_cast<std::size_t>(got));
+        // A short read is the end: sysfs hands out an attribute whole in one
+        // read, and a regular file stops short only at its end. Asking again
+        // would cost one more system call per attribute.
+        if (static_cast<std::size_t>(got) < wanted) break;
     }
     close(file);
     return result;
