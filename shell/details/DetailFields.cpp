@@ -151,8 +151,8 @@ NodeDetails deviceFields(const DeviceDetails& details, ClassNamer className) {
     for (const InterfaceDetails& interface : details.interfaces) interfaces.records.push_back(interfaceFields(interface, className));
     if (!interfaces.records.empty()) fields.push_back(interfaces);
     addText(fields, "usbfs_node", "Device node", details.usbfsNode);
-    addText(fields, "runtime_status", "Runtime power status", details.runtimeStatus);
-    addText(fields, "power_control", "Runtime power control", details.powerControl);
+    addText(fields, "runtime_status", "Runtime status", details.runtimeStatus);
+    addText(fields, "power_control", "Runtime control", details.powerControl);
     if (details.authorized)
         fields.push_back({"authorized", "Authorized", *details.authorized != 0 ? "true" : "false",
                           *details.authorized != 0 ? "yes" : "no", {}});

@@ -17,9 +17,11 @@
 
 namespace {
 
-// Opens every ancestor, selects the item and scrolls its report to the
-// first row that shows the match.
+// Opens every ancestor, selects the item and scrolls its report (the
+// search looks at reports, so the report is shown) to the first row that
+// shows the match.
 void showFoundItem(TreeItem handle) {
+    terminalState.showDetails = false;
     for (MemoryTreeItem* at = findMemoryTreeItem(findMemoryTreeItem(handle)->parent); at != nullptr;
          at = findMemoryTreeItem(at->parent))
         at->expanded = true;

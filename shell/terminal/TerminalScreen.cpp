@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/ScanCommands.h"
+#include "shell/details/NodeDetails.h"
 #include "shell/terminal/ReportRows.h"
 #include "shell/terminal/TerminalState.h"
 #include "shell/terminal/TreeSearch.h"
@@ -20,11 +21,18 @@ std::wstring itemText(const MemoryTreeItem& item, int columns) {
     return displayText(item.text, terminalState.encoding, std::max(columns, 0));
 }
 
+// A device's speed after its name, from the kernel's details: shown only,
+// the item's text stays as the scan wrote it.
+std::wstring speedSuffix(const MemoryTreeItem& item) {
+    const std::string speed = deviceSpeedOfNode(item.param);
+    return speed.empty() ? std::wstring() : L"  " + displayText(speed, ByteEncoding::localeCharset);
+}
+
 // Only up to the screen's width counts: a wider row is cut anyway.
 int treeRowWidth(const TreeRow& row) {
     const MemoryTreeItem* item = findMemoryTreeItem(row.item);
     const int prefix = displayWidth(row.prefix) + 2;
-    return prefix + (item != nullptr ? displayWidth(itemText(*item, COLS)) : 0);
+    return prefix + (item != nullptr ? displayWidth(itemText(*item, COLS)) + displayWidth(speedSuffix(*item)) : 0);
 }
 
 int widestTreeRow(const std::vector<TreeRow>& rows) {
@@ -52,10 +60,11 @@ void drawTreeRow(int row, const ScreenLayout& layout, const TreeRow& treeRow) {
         left -= width;
     };
     put(treeRow.prefix, A_NORMAL);
-    put(imageGlyph(item->image, terminalState.unicodeLines), glyphAttributes(item->image));
+    put(kindGlyph(nodeKind(*item), terminalState.unicodeLines), glyphAttributes(item->image));
     put(L" ", A_NORMAL);
     const bool selected = item->handle == memoryTree.selected;
     put(itemText(*item, left), selected ? selectionAttributes() : A_NORMAL);
+    put(speedSuffix(*item), A_DIM);
     putText(row, column, left, std::wstring());
 }
 
@@ -88,7 +97,8 @@ void drawTree(const ScreenLayout& layout, const std::vector<TreeRow>& rows) {
 std::wstring reportHeading(int rowCount, int height, int width) {
     const MemoryTreeItem* item = findMemoryTreeItem(memoryTree.selected);
     if (item == nullptr) return L" No node selected";
-    const std::wstring heading = L" Node " + std::to_wstring(item->param) + L": " + itemText(*item, width);
+    const std::wstring which = terminalState.showDetails ? L" details: " : L": ";
+    const std::wstring heading = L" Node " + std::to_wstring(item->param) + which + itemText(*item, width);
     if (rowCount <= height) return cutText(heading, width, terminalState.unicodeLines);
     const int last = std::min(rowCount, terminalState.reportTop + height);
     const std::wstring rows = L" " + std::to_wstring(terminalState.reportTop + 1) + L"-" + std::to_wstring(last) +
@@ -142,10 +152,19 @@ struct KeptReportRows {
     std::intptr_t node = -1;
     int width = 0;
     ByteEncoding encoding = ByteEncoding::localeCharset;
+    bool details = false;
     std::vector<std::wstring> rows;
 };
 
 KeptReportRows keptReportRows;
+
+const char* const noDetails = "No details: they come from the Linux kernel, and a simulated machine has none.";
+
+// The details are in the Linux port's own charset, whatever the reports' is.
+std::vector<std::wstring> detailsRows(std::intptr_t node, int width) {
+    if (!nodeDetailsAvailable()) return reportRows(noDetails, ByteEncoding::localeCharset, width);
+    return reportRows(detailsReportOfNode(node), ByteEncoding::localeCharset, width);
+}
 
 }  // namespace
 
@@ -166,10 +185,12 @@ ScreenLayout currentLayout(const std::vector<TreeRow>& rows) {
 
 const std::vector<std::wstring>& reportRowsOf(std::intptr_t node, int width) {
     KeptReportRows& kept = keptReportRows;
+    const bool details = terminalState.showDetails;
     if (kept.scanCount != terminalState.scanCount || kept.node != node || kept.width != width ||
-        kept.encoding != terminalState.encoding) {
-        kept = KeptReportRows{terminalState.scanCount, node, width, terminalState.encoding,
-                              reportRows(reportOfNode(node), terminalState.encoding, width)};
+        kept.encoding != terminalState.encoding || kept.details != details) {
+        kept = KeptReportRows{terminalState.scanCount, node, width, terminalState.encoding, details,
+                              details ? detailsRows(node, width)
+                                      : reportRows(reportOfNode(node), terminalState.encoding, width)};
     }
     return kept.rows;
 }

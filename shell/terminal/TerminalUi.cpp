@@ -13,6 +13,7 @@
 #include "platform/common/MessageLog.h"
 #include "platform/recording/RecordingPlatform.h"
 #include "shell/ScanCommands.h"
+#include "shell/details/NodeDetails.h"
 #include "shell/terminal/HotPlugWatch.h"
 #include "shell/terminal/MessageBoxView.h"
 #include "shell/terminal/PrivilegeNotice.h"
@@ -213,6 +214,22 @@ void mouseKey() {
     }
 }
 
+void toggleDetails() {
+    terminalState.showDetails = !terminalState.showDetails;
+    terminalState.reportTop = 0;
+    terminalState.status = terminalState.showDetails ? L"Details from the kernel (d: the report)"
+                                                     : L"Report (d: details from the kernel)";
+}
+
+// The kernel's details of a Linux tree are read right after each scan, as
+// the tree stands then.
+void readDetailsAfterScan() {
+    if (terminalState.kernelDetails)
+        readDetailsOfNodes();
+    else
+        forgetDetailsOfNodes();
+}
+
 void toggleEmptyPorts() {
     terminalState.hideEmptyPorts = !terminalState.hideEmptyPorts;
     const MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected);
@@ -228,6 +245,7 @@ bool commonKey(int key) {
         case 'n': searchFrom(false); return true;
         case 'N': searchFrom(true); return true;
         case 'e': case 'E': toggleEmptyPorts(); return true;
+        case 'd': case 'D': toggleDetails(); return true;
         case 's': saveSelectedReport(); return true;
         case 'S': saveCapture(); return true;
         default: return false;
@@ -271,12 +289,14 @@ void scanAgain() {
     drawScreen(L"Scanning...");
     startRecordedScan();  // S saves this scan alone
     runRefresh();
+    readDetailsAfterScan();
     ++terminalState.scanCount;
 }
 
-int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
+int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices, bool kernelDetails) {
     terminalState = TerminalState{};
     terminalState.encoding = encoding;
+    terminalState.kernelDetails = kernelDetails;
     if (!startTerminal()) {
         std::fprintf(stderr, "vorlank: needs a terminal on standard output, and TERM naming it\n");
         return 1;
@@ -287,6 +307,7 @@ int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
     drawScreen();
     startPrivilegeWatch();
     runFirstScan();
+    readDetailsAfterScan();
     terminalState.status = privilegeNotice();  // said once, after the first scan
     terminalState.treeShown = true;
     // Opened after the first scan: what changed before it is in that scan.

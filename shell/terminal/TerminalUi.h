@@ -7,4 +7,5 @@
 // Returns the exit status: 0 when the user ended it, 1 when the terminal
 // could not be started (with a message on standard error). watchUsbDevices:
 // scan again by itself when a USB device is added or removed (live Linux only).
-int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices);
+// kernelDetails: a Linux tree, whose nodes get the kernel's details (d).
+int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices, bool kernelDetails);

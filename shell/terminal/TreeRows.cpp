@@ -1,5 +1,7 @@
 #include "shell/terminal/TreeRows.h"
 
+#include "shell/ScanCommands.h"
+
 namespace {
 
 struct LineSet {
@@ -83,9 +85,31 @@ bool isEmptyPort(const MemoryTreeItem& item) {
 
 int treeButtonColumn(const TreeRow& row) { return 3 * row.depth; }
 
-const wchar_t* imageGlyph(int image, bool unicodeLines) {
-    if (image == 0) return unicodeLines ? L"\u25A0" : L"#";  // the computer
-    return unicodeLines ? L"\u25CF" : L"o";                  // everything on the bus
+// A hub whose ports could not be read has no children; its port's
+// connection information still says what it is.
+bool portSaysHub(const MemoryTreeItem& port) {
+    return reportOfNode(port.param).find("\r\nDevice is hub\t0x1\r\n") != std::string::npos;
+}
+
+NodeKind nodeKind(const MemoryTreeItem& item) {
+    const int depth = treeDepth(item);
+    if (depth == 0) return NodeKind::computer;
+    if (depth == 1) return NodeKind::controller;
+    if (depth % 2 == 0) return item.children.empty() ? NodeKind::emptyPort : NodeKind::port;
+    const MemoryTreeItem* port = findMemoryTreeItem(item.parent);
+    return !item.children.empty() || (port != nullptr && portSaysHub(*port)) ? NodeKind::hub : NodeKind::device;
+}
+
+const wchar_t* kindGlyph(NodeKind kind, bool unicodeLines) {
+    switch (kind) {
+        case NodeKind::computer: return unicodeLines ? L"\u25A0" : L"#";    // ■
+        case NodeKind::controller: return unicodeLines ? L"\u25C6" : L"=";  // ◆
+        case NodeKind::port: return unicodeLines ? L"\u25C9" : L"o";        // ◉
+        case NodeKind::emptyPort: return unicodeLines ? L"\u25CB" : L".";   // ○
+        case NodeKind::hub: return unicodeLines ? L"\u25C8" : L"+";         // ◈
+        case NodeKind::device: return unicodeLines ? L"\u25CF" : L"*";      // ●
+    }
+    return L"?";
 }
 
 int treeRowIndex(const std::vector<TreeRow>& rows, TreeItem item) {

@@ -31,8 +31,13 @@ int treeDepth(const MemoryTreeItem& item);
 int treeButtonColumn(const TreeRow& row);
 inline constexpr int treeButtonWidth = 3;
 
-// The glyph of an item's image: image 0 (the root's) and image 1 (every other).
-const wchar_t* imageGlyph(int image, bool unicodeLines);
+// What a node is, from its place in the tree: the computer, its controllers,
+// their ports (with a device or empty), and on a port a device or a hub.
+enum class NodeKind { computer, controller, port, emptyPort, hub, device };
+NodeKind nodeKind(const MemoryTreeItem& item);
+
+// Each kind's glyph: Unicode shapes, or one ASCII character.
+const wchar_t* kindGlyph(NodeKind kind, bool unicodeLines);
 
 // Index of item in rows, or -1.
 int treeRowIndex(const std::vector<TreeRow>& rows, TreeItem item);

@@ -39,8 +39,11 @@ const char* const help =
     "ports with no device; s saves the selected node's report as text and S a\n"
     "capture of the scan shown (a machine file for vorlank-dump --machine, with\n"
     "the devices' serial numbers), each under a name asked for on the status\n"
-    "row; ESC, q or Ctrl-C end. A mouse click selects a node or opens and\n"
-    "closes it.\n"
+    "row; d switches the right pane between the report and what the Linux\n"
+    "kernel knows of the node (speed, drivers, device nodes, power); ESC, q\n"
+    "or Ctrl-C end. A mouse click selects a node or opens and closes it. The\n"
+    "tree marks controllers, hubs, devices, ports and empty ports each with a\n"
+    "glyph of its own, and a device's speed follows its name.\n"
     "\n"
     "Vendor and product names missing from a device come from Usb-id.txt in the\n"
     "current directory, else from the system's usb.ids (under --root, DIR's own\n"
@@ -97,6 +100,6 @@ int main(int argc, char** argv) {
     // device texts to the locale's charset.
     // Copies and simulated machines never change while they are shown.
     const bool live = choice.machineFile.empty() && choice.rootDir.empty();
-    return runTerminalUi(choice.machineFile.empty() ? ByteEncoding::localeCharset : ByteEncoding::windows1252,
-                         live && watch);
+    const bool linuxTree = choice.machineFile.empty();
+    return runTerminalUi(linuxTree ? ByteEncoding::localeCharset : ByteEncoding::windows1252, live && watch, linuxTree);
 }

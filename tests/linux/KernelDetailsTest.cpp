@@ -230,7 +230,7 @@ TEST_F(DetailsTree, TextFormShowsEveryInterfaceUnderItsHeading) {
     EXPECT_NE(text.find("Interface 1-1:1.0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  Class              08  Mass Storage\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  Driver             (none)\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Speed                  480 Mb/s\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Speed                480 Mb/s\n"), std::string::npos) << text;
 }
 
 // The capture against the guest's own lsusb -t: every device's speed and

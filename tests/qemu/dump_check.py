@@ -135,12 +135,14 @@ def checkTerminal(resultsDir: pathlib.Path, machine):
 
 HUB = "QEMU USB Hub (QEMU)"
 PLUGGED = "QEMU USB Mouse (QEMU)"
+# The tree's glyphs for a hub, a port with a device and a device.
+HUB_GLYPH, PORT_GLYPH, DEVICE_GLYPH = "\u25c8 ", "\u25c9 ", "\u25cf "
 
 
 def rowsBelowFirstHub(screen: str):
     """The two tree rows after the first hub's (empty ports are hidden)."""
     rows = screen.splitlines()
-    at = next((i for i, row in enumerate(rows) if "\u25cf " + HUB in row), None)
+    at = next((i for i, row in enumerate(rows) if HUB_GLYPH + HUB in row), None)
     return rows[at + 1:at + 3] if at is not None else []
 
 
@@ -149,9 +151,9 @@ def checkHotplugScreens(resultsDir: pathlib.Path, selectedText: str):
     that port and then goes, with the keyboard selected throughout."""
     heading = f"Node 3: {selectedText}"
     change = f" on Port 2 of {HUB}"
-    expected = [("watching", None, ["\u25cf Port 3", "\u25cf RNDIS"]),
-                ("plugged", f"added: {PLUGGED}{change}", ["\u25cf Port 2", "\u25cf " + PLUGGED]),
-                ("unplugged", f"removed: {PLUGGED}{change}", ["\u25cf Port 3", "\u25cf RNDIS"])]
+    expected = [("watching", None, [PORT_GLYPH + "Port 3", DEVICE_GLYPH + "RNDIS"]),
+                ("plugged", f"added: {PLUGGED}{change}", [PORT_GLYPH + "Port 2", DEVICE_GLYPH + PLUGGED]),
+                ("unplugged", f"removed: {PLUGGED}{change}", [PORT_GLYPH + "Port 3", DEVICE_GLYPH + "RNDIS"])]
     problems = []
     for name, status, below in expected:
         screen = readText(resultsDir / f"screen-{name}.txt")

@@ -6,7 +6,9 @@
 
 #include "platform/common/MemoryTree.h"
 #include "platform/simulated/SimulatedPlatform.h"
+#include "shell/ScanCommands.h"
 #include "shell/terminal/TreeChanges.h"
+#include "shell/terminal/TreeRows.h"
 
 namespace {
 
@@ -70,6 +72,42 @@ TEST_F(TreeChanges, SelectionStaysByPlaceElseGoesToTheNearestAncestor) {
     buildTree({{0, "Keyboard"}});
     EXPECT_EQ(describeTreeChanges(before, takeTreeSnapshot(), ByteEncoding::localeCharset),
               L"USB devices changed: scanned again, the tree is the same");
+}
+
+}  // namespace
+
+namespace {
+
+// Each node's glyph tells its kind: a hub by its ports, or by its port's
+// connection information when its ports could not be read.
+TEST(NodeKinds, FromThePlaceInTheTreeAndThePortsConnection) {
+    using enum NodeKind;
+    struct Case {
+        const char* machine;
+        std::vector<NodeKind> kinds;  // by node number
+    };
+    const Case cases[] = {
+        {"hub-chain", {computer, controller, port, hub, port, hub, port, device, emptyPort, port, device}},
+        {"hub-failures", {computer, controller, emptyPort, port, hub, port, hub, emptyPort}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        std::string message;
+        ASSERT_TRUE(loadSimulatedMachine(std::string(VORLANK_SOURCE_DIR) + "/tests/scan/machines/" + c.machine + ".json",
+                                         &message))
+            << message;
+        usePlatform(&simulatedPlatform);
+        runFirstScan();
+        std::vector<NodeKind> kinds(c.kinds.size(), computer);
+        for (const MemoryTreeItem& item : memoryTree.items)
+            if (item.param >= 0 && static_cast<std::size_t>(item.param) < kinds.size())
+                kinds[static_cast<std::size_t>(item.param)] = nodeKind(item);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(memoryTree.items.size(), c.kinds.size());
+        memoryTreeDeleteAll();
+    }
+    EXPECT_STREQ(kindGlyph(hub, false), L"+");
+    EXPECT_STREQ(kindGlyph(emptyPort, true), L"\u25CB");
 }
 
 }  // namespace

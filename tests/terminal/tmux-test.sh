@@ -101,9 +101,9 @@ first-screen)
     waitFor "Node 0: Computer"
     expectLine 1 "Vorlank  -  Press ENTER to refresh screen"
     expectLine 3 "[-] ■ Computer                          │Vorlank"
-    expectLine 4 " └─[-] ● Standard Test Host Controller  │"
-    expectLine 5 "    ├──── ● Port 1                      │Press ENTER to refresh"
-    expectLine 6 "    └─[-] ● Port 2                      │"
+    expectLine 4 " └─[-] ◆ Standard Test Host Controller  │"
+    expectLine 5 "    ├──── ○ Port 1                      │Press ENTER to refresh"
+    expectLine 6 "    └─[-] ◉ Port 2                      │"
     # Cut at the pane's edge, with the cut marked.
     expectShown "       └──── ● Optical Mouse M2 (Bright…│"
     expectShown "ENTER: refresh"
@@ -120,7 +120,7 @@ device-report)
     keys Left
     waitFor "Node 3: Port 2"
     keys Left
-    waitFor "[+] ● Port 2"
+    waitFor "[+] ◉ Port 2"
     expectNotShown "Optical Mouse M2 (Bright"
     keys Right Right
     waitFor "Node 4: Optical Mouse M2"
@@ -243,7 +243,7 @@ mouse)
     waitFor "Node 3: Port 2"
     # On Port 2's button: it closes, and opens again.
     click 7 5
-    waitFor "[+] ● Port 2"
+    waitFor "[+] ◉ Port 2"
     expectNotShown "Optical Mouse M2"
     click 7 5
     waitFor "Optical Mouse M2"
@@ -254,20 +254,20 @@ ascii-terminal)
     # Without colours the lines are ASCII even in a UTF-8 locale.
     start 100 30 mouse.json C.UTF-8 vt100
     waitFor "Node 0: Computer"
-    expectShown ' `-[-] o Standard Test Host Controller    '
+    expectShown ' `-[-] = Standard Test Host Controller    '
     tmux -S "$socket" kill-server
     socket=$work/tmux-c-locale
     start 100 30 mouse.json C xterm-256color
     waitFor "Node 0: Computer"
     expectShown "[-] # Computer    "
-    expectShown ' `-[-] o Standard Test Host Controller    '
-    expectShown "    |---- o Port 1    "
+    expectShown ' `-[-] = Standard Test Host Controller    '
+    expectShown "    |---- . Port 1    "
     expectShown "|Press ENTER to refresh"
     goToMouse
     expectShown "|Manufacturer         Bright^[[7mpoint \\xE9"
     # A label cut at the pane's edge ends in ~.
     tmux -S "$socket" resize-window -x 80 -y 24
-    waitFor "       \`---- o Optical Mouse M2 (Bright~|"
+    waitFor "       \`---- * Optical Mouse M2 (Bright~|"
     ;;
 refused-terminals)
     # Terminals that cannot place the cursor, and one terminfo does not know:
@@ -340,10 +340,10 @@ search)
     waitFor "Node 3: Port 2"
     # A match in an item text inside a closed item opens the way to it.
     keys Left
-    waitFor "[+] ● Port 2"
+    waitFor "[+] ◉ Port 2"
     keys / b r i g h t p o i n t Enter
     waitFor "Node 4: Optical Mouse M2"
-    expectShown "[-] ● Port 2"
+    expectShown "[-] ◉ Port 2"
     # Not found: the selection stays. ESC in the prompt closes the prompt only.
     keys / z z z Enter
     waitFor "Not found: zzz"
@@ -357,6 +357,40 @@ search)
     waitFor "Not found: zzz"
     expectNotShown "exit status"
     ;;
+details-key)
+    # d switches the right pane to the kernel's details and back; the tree
+    # shows each device's speed after its name, the glyphs tell the kinds.
+    start 100 30 "--root '$copiedTree'"
+    waitFor "[ OK ]"
+    keys Enter
+    waitFor "Node 0: Computer"
+    expectShown " ├─[-] ◆ xHCI Host Controller"
+    expectShown " │  ├──── ○ Port 3"
+    expectShown " │  │  └──── ● QEMU USB Mouse (QEMU)  480 Mb/s"
+    keys Down Down Down Down Down
+    waitFor "Node 5: QEMU USB Mouse (QEMU)"
+    keys d
+    waitFor "Node 5 details: QEMU USB Mouse (QEMU)"
+    expectShown "│Speed               480 Mb/s"
+    expectShown "│  Driver            usbhid"
+    expectShown "/dev/hidraw1"
+    # The details follow the selection, the report comes back with d.
+    keys Up
+    waitFor "Node 4 details: Port 2"
+    expectShown "│Port path          1-2"
+    keys d
+    waitFor "Node 4: Port 2"
+    expectShown "│Connection status    Device connected"
+    tmux -S "$socket" kill-server
+    # A simulated machine has no details, and its tree no speeds.
+    socket=$work/tmux-machine
+    start 100 30 mouse.json
+    waitFor "Node 0: Computer"
+    keys d
+    waitFor "Node 0 details: Computer"
+    expectShown "No details: they come from the Linux kernel"
+    expectNotShown "Mb/s"
+    ;;
 empty-ports)
     start 100 30 mouse.json
     waitFor "Node 0: Computer"
@@ -366,13 +400,13 @@ empty-ports)
     waitFor "Empty ports hidden"
     waitFor "Node 1: Standard Test Host Controller"
     expectNotShown "Port 1"
-    expectShown "    └─[-] ● Port 2"
+    expectShown "    └─[-] ◉ Port 2"
     # Hidden ports are not found either.
     keys / p o r t Space 1 Enter
     waitFor "Not found: port 1"
     keys e
     waitFor "Empty ports shown"
-    expectShown "    ├──── ● Port 1"
+    expectShown "    ├──── ○ Port 1"
     keys n
     waitFor "Node 2: Port 1"
     ;;
