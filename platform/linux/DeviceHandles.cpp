@@ -17,7 +17,6 @@ namespace {
 struct OpenDevice {
     bool inUse = false;
     bool controller = false;
-    std::size_t index = 0;  // a controller's place in "\\.\HCDn"
     std::uint32_t bus = 0;  // a controller's bus
     UsbDevice hub;          // a hub's device
 };
@@ -42,10 +41,12 @@ OpenDevice* openDeviceOf(DeviceHandle handle) {
     return slot < openDevices.size() && openDevices[slot].inUse ? &openDevices[slot] : nullptr;
 }
 
-// The scan opens "\\.\HCD0" to "\\.\HCD9" in turn, each one once: the first
-// begins its view and the last one (its failed open, or its close) ends it.
+// The scan opens "\\.\HCD0" to "\\.\HCD9" in turn and then "\\.\HCD10",
+// "\\.\HCD11", ... until one does not open, each one once: the first begins
+// its view, and the failed open that ends the scan, always one from
+// "\\.\HCD10" on, ends it.
 constexpr std::size_t firstControllerOfScan = 0;
-constexpr std::size_t lastControllerOfScan = 9;
+constexpr std::size_t alwaysTriedControllers = 10;
 
 // "HCD" and a decimal number: the position among the buses.
 bool controllerIndex(const std::string& name, std::size_t* index) {
@@ -59,7 +60,6 @@ bool controllerIndex(const std::string& name, std::size_t* index) {
 std::uint32_t openByName(const std::string& name, OpenDevice* device) {
     std::size_t index = 0;
     if (controllerIndex(name, &index)) {
-        device->index = index;
         const std::vector<std::uint32_t> buses = usbBusNumbers();
         if (index >= buses.size()) return ERROR_FILE_NOT_FOUND;
         UsbDevice rootHub;
@@ -132,7 +132,7 @@ DeviceHandle linuxOpenDevice(const char* path, std::uint32_t* lastError) {
     OpenDevice device;
     *lastError = deviceName ? openByName(name, &device) : ERROR_FILE_NOT_FOUND;
     if (*lastError == ERROR_SUCCESS) return addOpenDevice(device);
-    if (controller && index == lastControllerOfScan) endScanView();
+    if (controller && index >= alwaysTriedControllers) endScanViewAtScanEnd();
     return invalidHandleValue;
 }
 
@@ -147,11 +147,7 @@ bool linuxIoControl(DeviceHandle handle, std::uint32_t code, void* record, std::
 }
 
 void linuxCloseDevice(DeviceHandle handle) {
-    OpenDevice* device = openDeviceOf(handle);
-    if (device == nullptr) return;
-    const bool lastOfScan = device->controller && device->index == lastControllerOfScan;
-    *device = OpenDevice{};
-    if (lastOfScan) endScanView();
+    if (OpenDevice* device = openDeviceOf(handle)) *device = OpenDevice{};
 }
 
 void closeAllDevices() {

@@ -9,8 +9,9 @@
 //
 // The Linux table begins a view when the scan opens its first controller
 // and ends it after the last one; outside a view every read goes to the
-// system. A reader that runs later (say, for a node's details) brackets its
-// own reads with beginScanView/endScanView and gets the same behaviour.
+// system. A reader that runs right after the scan and must see the tree as
+// the scan saw it (the kernel's details of each node) keeps the view past
+// the scan's end and ends it itself, so that nothing is read twice.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,13 @@ void beginScanView();
 void endScanView();
 
 bool scanViewActive();
+
+// While kept, the end of a scan leaves the view open for the reader that
+// follows; that reader ends it with endScanView.
+void keepScanViewPastScan(bool keep);
+
+// The end of a scan: the view is dropped unless it is kept past it.
+void endScanViewAtScanEnd();
 
 // The outcome of one read of a file: 0 and its bytes, or the errno.
 struct FileRead {

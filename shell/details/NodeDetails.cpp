@@ -9,6 +9,7 @@
 #include "platform/linux/AnsiText.h"
 #include "platform/linux/DeviceNames.h"
 #include "platform/linux/KernelDetails.h"
+#include "platform/linux/ScanView.h"
 #include "shell/details/DetailFields.h"
 
 namespace {
@@ -80,6 +81,8 @@ void readControllerAndBelow(const MemoryTreeItem& item) {
 
 }  // namespace
 
+void keepScanViewForDetails() { keepScanViewPastScan(true); }
+
 void readDetailsOfNodes() {
     detailsByNode.clear();
     available = true;
@@ -90,6 +93,7 @@ void readDetailsOfNodes() {
         for (const TreeItem child : root->children)
             if (const MemoryTreeItem* controller = findMemoryTreeItem(child)) readControllerAndBelow(*controller);
     }
+    endScanView();
 }
 
 bool nodeDetailsAvailable() { return available; }

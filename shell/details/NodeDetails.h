@@ -21,8 +21,14 @@ struct DetailField {
 
 using NodeDetails = std::vector<DetailField>;
 
-// Reads the details of every node in the tree; run right after each scan
-// of a Linux tree (live or copied), while the tree is the one scanned.
+// From now on the Linux table's view of each scan (every sysfs file read
+// once) stays open past the scan's end, so that the details are read from
+// what the scan read, and never a file twice.
+void keepScanViewForDetails();
+
+// Reads the details of every node in the tree through the view the scan
+// left open, then ends that view; run right after each scan of a Linux
+// tree (live or copied).
 void readDetailsOfNodes();
 
 // After a scan of anything else (a simulated machine): no details.

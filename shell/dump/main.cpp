@@ -182,6 +182,9 @@ int main(int argc, char** argv) {
     if (recorded) startCapturing();
     // Masked, the dump shown is the masked capture's replay, whose boxes come again.
     if (!options.maskSerials) setMessageBoxHandler(printMessage);
+#ifndef _WIN32
+    if (options.details) keepScanViewForDetails();
+#endif
     runFirstScan();
     // Read while the tree is the one scanned: a masked replay below is a simulated machine.
     NodeAddition details = nullptr;

@@ -297,6 +297,7 @@ int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices, bool kernelDetail
     terminalState = TerminalState{};
     terminalState.encoding = encoding;
     terminalState.kernelDetails = kernelDetails;
+    if (kernelDetails) keepScanViewForDetails();
     if (!startTerminal()) {
         std::fprintf(stderr, "vorlank: needs a terminal on standard output, and TERM naming it\n");
         return 1;

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "LinuxTableSupport.h"
+#include "platform/linux/ScanView.h"
 #include "shell/ScanCommands.h"
 #include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
@@ -18,15 +19,19 @@ namespace {
 using nlohmann::json;
 
 // One run as `vorlank-dump --root DIR --json --details` makes it, in an
-// empty working folder; the nodes with their details.
-json detailsDump(const std::string& rootDir) {
+// empty working folder; the nodes with their details. betweenScanAndDetails
+// runs where the view of the scan is still open.
+json detailsDump(const std::string& rootDir, void (*betweenScanAndDetails)() = nullptr) {
     const std::filesystem::path previous = std::filesystem::current_path();
     HandMadeTree emptyFolder;
     std::filesystem::current_path(emptyFolder.root);
     resetRunState();
     useLinuxTable(rootDir);
+    keepScanViewForDetails();
     runFirstScan();
+    if (betweenScanAndDetails != nullptr) betweenScanAndDetails();
     readDetailsOfNodes();
+    keepScanViewPastScan(false);
     std::filesystem::current_path(previous);
     return json::parse(formatDumpJson(detailsJsonOfNode))["nodes"];
 }
@@ -231,6 +236,41 @@ TEST_F(DetailsTree, TextFormShowsEveryInterfaceUnderItsHeading) {
     EXPECT_NE(text.find("  Class              08  Mass Storage\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  Driver             (none)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Speed                480 Mb/s\n"), std::string::npos) << text;
+}
+
+// The details are read through the scan's own view of sysfs: a file the
+// scan read is not read again (a speed changed after the scan is not
+// seen), on every bus, the twelfth too; the view ends with the details.
+TEST(KernelDetails, ReadThroughTheScansViewOnEveryBus) {
+    static HandMadeTree tree;
+    static std::string speedFile;
+    for (std::uint32_t bus = 1; bus <= 12; ++bus) tree.addRootHub(bus, 1, "480");
+    {
+        const std::string usb12 = "sys/devices/pci0000:00/0000:00:02.0/usb12";
+        tree.addDevice(usb12, "12-1", deviceDescriptor(0, 0x0bda, 0x0002, 0, 0, 0, 1) + oneInterface(1, 8),
+                       attributes("12", "2", "480"));
+        speedFile = tree.root + "/" + usb12 + "/12-1/speed";
+    }
+    const json nodes = detailsDump(tree.root, [] {
+        EXPECT_TRUE(scanViewActive());
+        std::ofstream(speedFile) << "12\n";
+    });
+    EXPECT_FALSE(scanViewActive());
+    EXPECT_EQ(detailsAt(nodes, "device", "12-1")["speed_mbps"], 480);
+    EXPECT_EQ(detailsAt(nodes, "controller", 12)["bus"], 12);
+}
+
+// Without details the view still ends with the scan, however many buses.
+TEST(KernelDetails, WithoutDetailsTheViewEndsWithTheScan) {
+    for (const std::uint32_t buses : {1u, 9u, 10u, 12u}) {
+        SCOPED_TRACE(buses);
+        HandMadeTree tree;
+        for (std::uint32_t bus = 1; bus <= buses; ++bus) tree.addRootHub(bus, 1, "480");
+        resetRunState();
+        useLinuxTable(tree.root);
+        runFirstScan();
+        EXPECT_FALSE(scanViewActive());
+    }
 }
 
 // The capture against the guest's own lsusb -t: every device's speed and
