@@ -16,7 +16,6 @@ import argparse
 import os
 import pathlib
 import platform
-import shutil
 import statistics
 import subprocess
 import sys
@@ -25,9 +24,10 @@ import time
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent.parent / "tests" / "qemu"))
 
-from guest_tools import TestFailure, TestSkipped, run  # noqa: E402
+from guest_tools import TestFailure, TestSkipped  # noqa: E402
 import guest_image  # noqa: E402
 import guest_machine  # noqa: E402
+from guest_usbutils import hwdbOf, lsusbOf, prepareUsbutils  # noqa: E402
 
 STRACE = pathlib.Path("/usr/bin/strace")
 USB_IDS = pathlib.Path("/usr/share/misc/usb.ids")
@@ -137,34 +137,6 @@ def commandList(withBefore: bool) -> str:
     return "".join("\t".join(command) + "\n" for command in commands)
 
 
-def prepareUsbutils(cacheDir: pathlib.Path) -> pathlib.Path:
-    """Debian's usbutils and udev packages unpacked (never installed), with
-    the hardware database built from udev's own files; kept in the cache."""
-    root = cacheDir / "usbutils"
-    ready = root / "unpacked.ok"
-    if ready.exists():
-        return root
-    shutil.rmtree(root, ignore_errors=True)
-    downloads = root / "downloads"
-    downloads.mkdir(parents=True)
-    for package in ("usbutils", "udev"):
-        run(["apt-get", "download", package], cwd=downloads, what=f"apt-get download {package}")
-    unpacked = root / "unpacked"
-    for deb in sorted(downloads.glob("*.deb")):
-        run(["dpkg-deb", "-x", str(deb), str(unpacked)], what=f"dpkg-deb -x {deb.name}")
-    run([str(unpacked / "bin" / "systemd-hwdb"), f"--root={unpacked}", "update", "--usr"],
-        what="systemd-hwdb update")
-    if not (unpacked / "usr" / "bin" / "lsusb").exists() or not hwdbOf(root).exists():
-        raise TestFailure(f"the usbutils and udev packages in {downloads} hold no lsusb or no hwdb")
-    ready.write_text(" ".join(deb.name for deb in sorted(downloads.glob("*.deb"))) + "\n")
-    shutil.rmtree(downloads)
-    return root
-
-
-def hwdbOf(usbutils: pathlib.Path) -> pathlib.Path:
-    return usbutils / "unpacked" / "lib" / "udev" / "hwdb.bin"
-
-
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dump", type=pathlib.Path, required=True, help="vorlank-dump (Release)")
@@ -186,7 +158,7 @@ def bootGuest(options) -> (pathlib.Path, int):
     with guest_image.cacheLock(options.cache):
         usbutils = prepareUsbutils(options.cache)
     programs = {"vorlank-dump": options.dump, "bench-runner": options.runner,
-                "lsusb": usbutils / "unpacked" / "usr" / "bin" / "lsusb", "strace": STRACE}
+                "lsusb": lsusbOf(usbutils), "strace": STRACE}
     if options.before:
         programs["vorlank-dump-before"] = options.before
     commands = options.work / "bench-commands.txt"

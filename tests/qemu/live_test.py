@@ -20,10 +20,12 @@ import time
 
 from guest_tools import TestFailure, TestSkipped
 import capture_check
+import details_check
 import dump_check
 import dump_faults
 import guest_image
 import guest_machine
+import guest_usbutils
 
 SKIPPED = 77
 
@@ -48,9 +50,12 @@ def bootAndCollect(options) -> pathlib.Path:
     guest_machine.checkQemuRuns()
     options.work.mkdir(parents=True, exist_ok=True)
     kernel = guest_image.kernelAndBase(options.cache)
+    with guest_image.cacheLock(options.cache):
+        usbutils = guest_usbutils.prepareUsbutils(options.cache)
     programs = {"vorlank-dump": options.dump, "vorlank": options.terminal,
-                "usb-probe": options.probe, "tmux": options.tmux}
-    initramfs = guest_image.buildInitramfs(kernel, programs, options.cache, options.work)
+                "usb-probe": options.probe, "tmux": options.tmux, "lsusb": guest_usbutils.lsusbOf(usbutils)}
+    files = {"/etc/udev/hwdb.bin": guest_usbutils.hwdbOf(usbutils)}
+    initramfs = guest_image.buildInitramfs(kernel, programs, options.cache, options.work, files=files)
     started = time.monotonic()
     results = guest_machine.boot(kernel, initramfs, options.work)
     print(f"guest ran {time.monotonic() - started:.0f} s ({kernel.release}); results in {results}")
@@ -63,6 +68,8 @@ def faultsLetThrough(results: pathlib.Path):
     for name in dump_faults.FAULTS:
         if not dump_check.checkResults(results, dump_faults.breaker(name)):
             missed.append(f"the checker passed a dump broken by the fault {name!r}")
+    if not details_check.checkDetails(results, details_check.slowerFirstDevice):
+        missed.append("the details checker passed a device whose speed was changed")
     return missed
 
 
@@ -72,6 +79,7 @@ def main() -> int:
         results = options.results or bootAndCollect(options)
         fault = os.environ.get("VORLANK_QEMU_FAULT")
         problems = dump_check.checkResults(results, dump_faults.breaker(fault) if fault else None)
+        problems += details_check.checkDetails(results)
         if options.dump:
             problems += capture_check.checkReplays(results, options.dump)
         if not problems and not fault:
