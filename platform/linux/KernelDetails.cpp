@@ -1,5 +1,7 @@
 #include "platform/linux/KernelDetails.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -65,18 +67,22 @@ bool isPciAddress(const std::string& name) {
     return true;
 }
 
-std::vector<fs::directory_entry> folderEntries(const std::string& folder) {
-    std::vector<fs::directory_entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
-    return entries;
-}
-
-bool isRealFolder(const fs::directory_entry& entry) {
-    std::error_code error;
-    return entry.is_directory(error) && !entry.is_symlink(error);
+// The real folders (not links) inside a folder, by name: a link never
+// leads the walk out of the device, or out of a copied tree. readdir's own
+// entry types spare a path object and a stat per entry.
+std::vector<std::string> subfolders(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && isPlainFolder(folder + "/" + name)))
+            names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool hasDevFile(const std::string& folder) {
@@ -103,10 +109,8 @@ OptionalText deviceNodeName(const std::string& folder) {
 // which have none and are known by their folder under "net".
 void collectDeviceNodes(const std::string& folder, int depth, std::vector<std::string>* nodes) {
     if (depth > deviceNodeDepth) return;
-    for (const fs::directory_entry& entry : folderEntries(folder)) {
-        if (!isRealFolder(entry)) continue;
-        const std::string child = entry.path().string();
-        const std::string name = baseName(child);
+    for (const std::string& name : subfolders(folder)) {
+        const std::string child = folder + "/" + name;
         if (name == "power" || name.rfind("ep_", 0) == 0) continue;  // never holds a node
         if (baseName(folder) == "net") {
             nodes->push_back(name);
@@ -144,9 +148,8 @@ InterfaceDetails interfaceDetails(const std::string& folder) {
 std::vector<InterfaceDetails> activeInterfaces(const UsbDevice& device, OptionalNumber bus) {
     std::vector<InterfaceDetails> interfaces;
     const std::string stem = interfaceStem(device.name, bus);
-    for (const fs::directory_entry& entry : folderEntries(device.folder))
-        if (isRealFolder(entry) && isInterfaceOf(entry.path().filename().string(), stem))
-            interfaces.push_back(interfaceDetails(entry.path().string()));
+    for (const std::string& name : subfolders(device.folder))
+        if (isInterfaceOf(name, stem)) interfaces.push_back(interfaceDetails(device.folder + "/" + name));
     std::stable_sort(interfaces.begin(), interfaces.end(), [](const InterfaceDetails& a, const InterfaceDetails& b) {
         return a.number.value_or(0xFFFFFFFFu) < b.number.value_or(0xFFFFFFFFu);
     });

@@ -27,10 +27,8 @@ void addNumber(NodeDetails& fields, const char* key, const char* label, const Op
 }
 
 // A class, subclass or protocol byte: a number in JSON, two hex digits as text.
-void addCode(NodeDetails& fields, const char* key, const char* label, const OptionalNumber& code,
-             const std::string& name = {}) {
-    if (!code) return;
-    fields.push_back(numberField(key, label, *code, hexDigits(*code, 2) + (name.empty() ? "" : "  " + name)));
+void addCode(NodeDetails& fields, const char* key, const char* label, const OptionalNumber& code) {
+    if (code) fields.push_back(numberField(key, label, *code, hexDigits(*code, 2)));
 }
 
 // sysfs writes speeds as "1.5", "12", "480", "5000": a JSON number as it stands.
@@ -65,8 +63,9 @@ NodeDetails interfaceFields(const InterfaceDetails& details, ClassNamer classNam
     NodeDetails fields{textField("name", "Name", details.name)};
     addNumber(fields, "number", "Number", details.number);
     addNumber(fields, "alternate_setting", "Alternate setting", details.alternateSetting);
-    addCode(fields, "class", "Class", details.interfaceClass,
-            details.interfaceClass ? className(*details.interfaceClass) : std::string());
+    addCode(fields, "class", "Class", details.interfaceClass);
+    const std::string name = details.interfaceClass ? className(*details.interfaceClass) : std::string();
+    if (!name.empty()) fields.push_back(textField("class_name", "Class name", name));
     addCode(fields, "subclass", "Subclass", details.interfaceSubClass);
     addCode(fields, "protocol", "Protocol", details.interfaceProtocol);
     if (details.driver)

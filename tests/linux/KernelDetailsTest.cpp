@@ -193,7 +193,8 @@ TEST_F(DetailsTree, InterfacesWithTheirDriversAndDeviceNodes) {
     const json& interfaces = composite["interfaces"];
     ASSERT_EQ(interfaces.size(), 3u);
     EXPECT_EQ(interfaces[0], (json{{"name", "1-1:1.0"}, {"number", 0}, {"alternate_setting", 0}, {"class", 8},
-                                   {"subclass", 6}, {"protocol", 0x50}, {"driver", "usb-storage"},
+                                   {"class_name", "Mass Storage"}, {"subclass", 6}, {"protocol", 0x50},
+                                   {"driver", "usb-storage"},
                                    {"device_nodes", {"/dev/sdb", "/dev/sdb1"}}}));
     EXPECT_EQ(interfaces[1]["driver"], "cdc_ether");
     EXPECT_EQ(interfaces[1]["device_nodes"], json({"usb0"}));
@@ -233,7 +234,8 @@ TEST_F(DetailsTree, TextFormShowsEveryInterfaceUnderItsHeading) {
     const std::string text = formatDumpText(false, TerminalBytes::asTheyAre, detailsReportOfNode);
     EXPECT_NE(text.find("Details from the kernel\n"), std::string::npos);
     EXPECT_NE(text.find("Interface 1-1:1.0\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  Class              08  Mass Storage\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Class              08\n      "), std::string::npos) << text;
+    EXPECT_NE(text.find("  Class name         Mass Storage\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  Driver             (none)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Speed                480 Mb/s\n"), std::string::npos) << text;
 }
