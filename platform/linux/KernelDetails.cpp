@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where Debian's pci.ids and hwdata packages put the list, as the registry
-// stand-in reads it to name controllers.
-const char* const pciIdLists[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"};
-
 // Class devices sit a few levels below their interface (a disk is
 // host0/target0:0:0/0:0:0:0/block/sdb/sdb1); a walk stops well past that.
 constexpr int deviceNodeDepth = 8;
@@ -171,14 +167,15 @@ void readLanes(const UsbDevice& device, DeviceDetails* details) {
     details->txLanes = attributeNumber(device.folder, "tx_lanes", 10);
 }
 
-std::string pciName(const std::string& controller) {
+// From the first list that knows the vendor.
+PciNames pciNamesOf(const std::string& controller) {
     const OptionalNumber vendor = attributeNumber(controller, "vendor", 16);
     const OptionalNumber device = attributeNumber(controller, "device", 16);
     if (!vendor || !device || *vendor > 0xFFFF || *device > 0xFFFF) return {};
-    for (const char* list : pciIdLists) {
-        const std::string name = pciDeviceName(rootedPath(list), static_cast<std::uint16_t>(*vendor),
-                                               static_cast<std::uint16_t>(*device));
-        if (!name.empty()) return name;
+    for (const char* list : systemPciIdLists) {
+        const PciNames names = pciNames(rootedPath(list), static_cast<std::uint16_t>(*vendor),
+                                        static_cast<std::uint16_t>(*device));
+        if (!names.vendor.empty()) return names;
     }
     return {};
 }
@@ -202,7 +199,9 @@ bool readControllerDetails(std::uint32_t bus, ControllerDetails* details) {
         details->pciAddress = name;
         details->pciVendor = attributeNumber(controller, "vendor", 16);
         details->pciDevice = attributeNumber(controller, "device", 16);
-        details->pciName = pciName(controller);
+        const PciNames names = pciNamesOf(controller);
+        details->pciVendorName = names.vendor;
+        details->pciDeviceName = names.device;
     } else if (livePath(controller) != "/sys/devices") {
         details->hostDevice = name;
     }

@@ -20,7 +20,7 @@ struct ControllerDetails {
     OptionalText usbVersion;      // the root hub's `version`, "3.00"
     OptionalText pciAddress;      // the root hub's parent, when it is a PCI function
     OptionalNumber pciVendor, pciDevice;
-    std::string pciName;          // "Vendor Device" from the tree's pci.ids; empty when unknown
+    std::string pciVendorName, pciDeviceName;  // from the tree's pci.ids; empty when it lacks them
     OptionalText hostDevice;      // the parent's name when it is not a PCI function
     OptionalText driver;          // the driver bound to the parent
     std::string sysfsPath;        // of the root hub, as on the live machine

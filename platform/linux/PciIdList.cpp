@@ -130,21 +130,29 @@ bool sameHexNoCase(std::string_view text, std::uint16_t value) {
 
 }  // namespace
 
-std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
+PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
+    PciNames names;
     const IndexedList* list = currentList(listPath);
-    if (list == nullptr || !list->usable) return {};
+    if (list == nullptr || !list->usable) return names;
     const auto found = list->vendorLines.find(vendor);
-    if (found == list->vendorLines.end()) return {};
+    if (found == list->vendorLines.end()) return names;
     std::size_t next = 0;
-    const std::string vendorName(lineAt(list->bytes, found->second, &next).substr(6));
+    names.vendor = std::string(lineAt(list->bytes, found->second, &next).substr(6));
     // Its devices follow with one TAB, subsystems with two; the next line in
     // column 0 ends the vendor.
     while (next < list->bytes.size()) {
         const std::string_view line = lineAt(list->bytes, next, &next);
         if (line.empty() || line[0] == '#') continue;
-        if (line[0] != '\t') return {};
-        if (line.size() > 7 && line[1] != '\t' && sameHexNoCase(line.substr(1, 4), device))
-            return vendorName + " " + std::string(line.substr(7));
+        if (line[0] != '\t') break;
+        if (line.size() > 7 && line[1] != '\t' && sameHexNoCase(line.substr(1, 4), device)) {
+            names.device = std::string(line.substr(7));
+            break;
+        }
     }
-    return {};
+    return names;
+}
+
+std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
+    const PciNames names = pciNames(listPath, vendor, device);
+    return names.device.empty() ? std::string() : names.vendor + " " + names.device;
 }

@@ -11,5 +11,18 @@
 #include <cstdint>
 #include <string>
 
+// Where Debian's pci.ids and hwdata packages put the list, in the order
+// they are tried; below a copied tree's root, so a copy names its
+// controllers from its own list only.
+inline constexpr const char* systemPciIdLists[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"};
+
+// The vendor's and the device's names of a PCI ID pair, each empty when the
+// list lacks it (the device's too when the vendor is missing).
+struct PciNames {
+    std::string vendor;
+    std::string device;
+};
+PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device);
+
 // "Vendor Device" of a PCI ID pair; empty when the file or either entry is missing.
 std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device);

@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::uint32_t regSz = 1;
 
-// Where Debian's pci.ids and hwdata packages put the list; below a copied
-// tree's root, so a copy names its controllers from its own list only.
-const char* const pciIdLists[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"};
-
 struct OpenKey {
     bool inUse = false;
     std::string valueName;  // the one value the key holds
@@ -54,7 +50,7 @@ std::string controllerDescription(std::uint32_t bus) {
     const std::uint32_t vendor = hexAttribute(controller, "vendor");
     const std::uint32_t device = hexAttribute(controller, "device");
     if (vendor <= 0xFFFF && device <= 0xFFFF) {
-        for (const char* list : pciIdLists) {
+        for (const char* list : systemPciIdLists) {
             const std::string name =
                 pciDeviceName(rootedPath(list), static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(device));
             if (!name.empty()) return name;

@@ -121,7 +121,10 @@ NodeDetails controllerFields(const ControllerDetails& details) {
     addText(fields, "pci_address", "PCI address", details.pciAddress);
     if (details.pciVendor) fields.push_back(numberField("pci_vendor", "PCI vendor", *details.pciVendor, hexDigits(*details.pciVendor, 4)));
     if (details.pciDevice) fields.push_back(numberField("pci_device", "PCI device", *details.pciDevice, hexDigits(*details.pciDevice, 4)));
-    if (!details.pciName.empty()) fields.push_back(textField("pci_name", "PCI name", details.pciName));
+    if (!details.pciVendorName.empty())
+        fields.push_back(textField("pci_vendor_name", "PCI vendor name", details.pciVendorName));
+    if (!details.pciDeviceName.empty())
+        fields.push_back(textField("pci_device_name", "PCI device name", details.pciDeviceName));
     addText(fields, "host_device", "Host device", details.hostDevice);
     addText(fields, "driver", "Driver", details.driver);
     fields.push_back(textField("sysfs_path", "Sysfs path", details.sysfsPath));

@@ -97,6 +97,8 @@ protected:
         tree.writeFile(usb1 + "/1-0:1.0/usb1-port1/connect_type", "hotplug\n");
         tree.writeFile(usb1 + "/1-0:1.0/usb1-port1/over_current_count", "3\n");
         tree.writeFile("usr/share/misc/usb.ids", "0bda  Maker\nC 08  Mass Storage\nC 09  Hub\n");
+        // The vendor is listed, its controller 000d is not.
+        tree.writeFile("usr/share/misc/pci.ids", "1b36  Red Hat, Inc.\n\t0001  QEMU PCI-PCI bridge\n");
 
         const std::string composite = tree.addDevice(
             usb1, "1-1",
@@ -159,6 +161,8 @@ TEST_F(DetailsTree, ControllersWithAndWithoutAPciParent) {
     EXPECT_EQ(pci["pci_vendor"], 0x1b36);
     EXPECT_EQ(pci["pci_device"], 0x000d);
     EXPECT_EQ(pci["driver"], "xhci_hcd");
+    EXPECT_EQ(pci["pci_vendor_name"], "Red Hat, Inc.");
+    EXPECT_FALSE(pci.contains("pci_device_name"));
     EXPECT_EQ(pci["sysfs_path"], "/sys/devices/pci0000:00/0000:00:01.0/usb1");
     EXPECT_FALSE(pci.contains("host_device"));
 
