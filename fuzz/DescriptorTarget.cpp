@@ -18,11 +18,7 @@
 namespace {
 
 DriverAnswer descriptorAnswer(FuzzInput& in) {
-    DriverAnswer answer;
-    answer.kind = DriverAnswer::Kind::write;
-    answer.offset = offsetof(USB_DESCRIPTOR_REQUEST, Data);
-    answer.bytes = in.bytes(in.byte());
-    return answer;
+    return DriverAnswer{DriverAnswer::Kind::write, 0, offsetof(USB_DESCRIPTOR_REQUEST, Data), in.bytes(in.byte())};
 }
 
 }  // namespace

@@ -37,11 +37,7 @@ std::string littleEndian32(std::uint32_t value) {
 }
 
 DriverAnswer written(std::size_t offset, std::string bytes) {
-    DriverAnswer answer;
-    answer.kind = DriverAnswer::Kind::write;
-    answer.offset = offset;
-    answer.bytes = std::move(bytes);
-    return answer;
+    return DriverAnswer{DriverAnswer::Kind::write, 0, offset, std::move(bytes)};
 }
 
 // Missing, failed with an error from the input, the shaped answer, or raw bytes anywhere.
@@ -50,12 +46,7 @@ DriverAnswer answerFrom(FuzzInput& in, Shaped shaped) {
     const std::uint8_t choice = in.byte();
     switch (choice % 4) {
     case 0: return DriverAnswer{};
-    case 1: {
-        DriverAnswer failed;
-        failed.kind = DriverAnswer::Kind::failure;
-        failed.error = in.word();
-        return failed;
-    }
+    case 1: return DriverAnswer{DriverAnswer::Kind::failure, in.word(), 0, {}};
     case 2: return shaped();
     default: {
         const std::size_t offset = in.byte() % 16;
