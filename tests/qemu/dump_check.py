@@ -207,7 +207,8 @@ def checkResults(resultsDir: pathlib.Path, fault=None):
                           f"{expectedCount}: {sorted(machine.devices)}")
     try:
         return (checkDump(resultsDir, "root", machine, True, fault)
-                + checkDump(resultsDir, "user", machine, False, fault) + checkTerminal(resultsDir, machine))
+                + checkDump(resultsDir, "user", machine, False, fault)
+                + checkDump(resultsDir, "root-slash", machine, False, fault) + checkTerminal(resultsDir, machine))
     except KeyError as error:
         raise TestFailure(f"the guest's facts are incomplete: {error}")
 
