@@ -31,8 +31,8 @@ bool isRegular(const struct stat& status, std::string* reason) {
     return false;
 }
 
-// Reads up to one byte past the bound, so that a file that grows while it is
-// read (or reports a false size) is still caught.
+// Stops at the first chunk past the bound, so that a file that grows while
+// it is read (or reports a false size) is still caught.
 bool readAll(int file, std::string* bytes, std::string* reason) {
     char chunk[65536];
     for (;;) {
