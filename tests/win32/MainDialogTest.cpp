@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,19 @@ TEST_F(MainDialogTest, CreatedWindowFitsItsMonitor) {
         EXPECT_EQ(window.bottom - window.top, full.cy);
     }
     expectLayoutFitsTheClientArea();
+}
+
+// For vorlank-on-screens.sh, which starts Wine on displays of several sizes:
+// Wine learns a new display's size a moment after it starts, so the script
+// runs this until the primary monitor has the size it expects.
+TEST(ScreenProbe, PrimaryMonitorHasTheDisplaySize) {
+    const char* const expected = std::getenv("VORLANK_EXPECTED_SCREEN");
+    if (expected == nullptr) GTEST_SKIP() << "only for vorlank-on-screens.sh (VORLANK_EXPECTED_SCREEN=WxH)";
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT& area = monitor.rcMonitor;
+    EXPECT_EQ(std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top), expected);
 }
 
 // ENTER rescans whichever control has the focus; the dialog manager sees

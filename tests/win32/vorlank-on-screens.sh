@@ -3,9 +3,10 @@
 # template's window is taller than the screen, 1920x1080, where it fits,
 # and 1366x768 at 144 dpi (150 % scaling), where the DPI-aware program
 # draws everything half as large again. For each one a Wine session of its
-# own (one prefix, reused) on a display of that size runs the dialog test
-# that checks the window against its monitor's work area, then vorlank.exe
-# itself, with a screenshot.
+# own (one prefix, reused) on a display of that size waits until Wine has
+# taken the display's size (it keeps the last one for a moment), runs the
+# dialog test that checks the window against its monitor's work area, then
+# vorlank.exe itself, with a screenshot.
 # Arguments: scripts/wine-tests, scripts/wine-run, vorlank.exe, the Windows
 # test program, and the folder for the prefix and the screenshots.
 set -u
@@ -28,8 +29,12 @@ for case in 1024x768@96 1366x768@96 1920x1080@96 1366x768@144; do
     echo "== $screen at $dpi dpi"
     [ "$reuse" = 1 ] && setDpi "$dpi"
     VORLANK_WINEPREFIX="$prefix" VORLANK_WINEPREFIX_REUSE=$reuse VORLANK_SCREEN=$screen \
-        "$wineTests" bash -c '
-            "$0" "$1" --gtest_filter=MainDialogTest.CreatedWindowFitsItsMonitor --gtest_brief=1 || exit 1
+        VORLANK_EXPECTED_SCREEN=$screen "$wineTests" bash -c '
+            for _ in $(seq 40); do
+                "$0" "$1" --gtest_filter=ScreenProbe.* --gtest_brief=1 >/dev/null 2>&1 && break
+                sleep 0.5
+            done
+            "$0" "$1" --gtest_filter=ScreenProbe.*:MainDialogTest.CreatedWindowFitsItsMonitor --gtest_brief=1 || exit 1
             "$2" "$0" "$3" "$4" tree' \
         "$wineRun" "$testProgram" "$here/vorlank-under-wine.sh" "$program" "$outDir/$name.png" ||
         status=1
