@@ -1,14 +1,17 @@
 #include "lookup/UsbIdDatabase.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <set>
 
 #include "platform/Platform.h"
 
-std::vector<std::string> usbIdLines;
+std::vector<std::string_view> usbIdLines;
 
 namespace {
 
+std::string usbIdText;  // the file's bytes, which usbIdLines points into
 bool usbIdLoadTried = false;
 std::set<std::size_t> usedLines;  // indices into usbIdLines
 
@@ -25,15 +28,14 @@ void loadUsbIdLines() {
         platform->messageBox(missingFileText, missingFileCaption);
         return;
     }
-    std::string bytes;
-    if (platform->readIdFile(usbIdFileName, &bytes)) usbIdLines = splitUsbIdLines(bytes);
+    if (platform->readIdFile(usbIdFileName, &usbIdText)) usbIdLines = splitUsbIdLines(usbIdText);
 }
 
-std::string trimSpaces(const std::string& text) {
+std::string trimSpaces(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
+    if (first == std::string_view::npos) return std::string();
     const std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    return std::string(text.substr(first, last - first + 1));
 }
 
 std::string lowerCased(std::string text) {
@@ -42,30 +44,43 @@ std::string lowerCased(std::string text) {
 }
 
 // An exact byte comparison of the line's first id.size() characters.
-bool matchesId(const std::string& line, const std::string& id) {
+bool matchesId(std::string_view line, const std::string& id) {
     return line.size() >= id.size() && line.compare(0, id.size(), id) == 0;
+}
+
+// The first line that is neither a comment nor a product line and whose
+// first four characters are the vendor ID; the line count when none is.
+// Every look-up passes the list from its first line, so this stays tight.
+std::size_t vendorLineOf(const std::string& vendorId) {
+    const std::size_t count = usbIdLines.size();
+    if (vendorId.size() != 4) return count;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view line = usbIdLines[i];
+        if (line.size() < 4 || line[0] == '#' || line[0] == '\t') continue;
+        if (std::memcmp(line.data(), vendorId.data(), 4) == 0) return i;
+    }
+    return count;
 }
 
 }  // namespace
 
-std::vector<std::string> splitUsbIdLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    bool pending = false;  // a line has begun and not yet been ended
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == 26) break;
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            continue;
-        }
-        line += c;
-        pending = true;
+// The lines are views into the file's bytes, which are kept for the run:
+// the public list has about 25,000 lines, and a copy of each was most of
+// the load.
+std::vector<std::string_view> splitUsbIdLines(const std::string& bytes) {
+    const std::size_t textEnd = std::min(bytes.find('\x1A'), bytes.size());
+    const std::string_view text(bytes.data(), textEnd);
+    std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::size_t start = 0;
+    while (start < textEnd) {
+        const auto lineEnd = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                          [](char c) { return c == '\r' || c == '\n'; });
+        const auto end = static_cast<std::size_t>(lineEnd - text.begin());
+        lines.push_back(text.substr(start, end - start));
+        if (end == textEnd) break;
+        start = end + (text[end] == '\r' && end + 1 < textEnd && text[end + 1] == '\n' ? 2 : 1);
     }
-    if (pending) lines.push_back(line);
     return lines;
 }
 
@@ -75,18 +90,13 @@ UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& product
     const std::string vendorId = lowerCased(vendorHex);
     const std::string productKey = "\t" + lowerCased(productHex);
 
-    std::size_t i = 0;
-    for (; i < usbIdLines.size(); ++i) {
-        const std::string& line = usbIdLines[i];
-        if (!line.empty() && (line[0] == '#' || line[0] == '\t')) continue;
-        if (line.size() >= 4 && line.compare(0, 4, vendorId) == 0 && vendorId.size() == 4) break;
-    }
+    std::size_t i = vendorLineOf(vendorId);
     if (i == usbIdLines.size()) return names;
     usedLines.insert(i);
     names.vendorName = trimSpaces(usbIdLines[i].substr(4));
 
     for (++i; i < usbIdLines.size(); ++i) {
-        const std::string& line = usbIdLines[i];
+        const std::string_view line = usbIdLines[i];
         if (line.empty() || line[0] != '\t') break;
         if (productKey.size() == 5 && matchesId(line, productKey)) {
             names.productName = trimSpaces(line.substr(5));
@@ -99,12 +109,13 @@ UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& product
 
 std::string usedUsbIdLines() {
     std::string text;
-    for (const std::size_t line : usedLines) text += usbIdLines[line] + "\n";
+    for (const std::size_t line : usedLines) (text += usbIdLines[line]) += '\n';
     return text;
 }
 
 void forgetUsbIdDatabase() {
     usbIdLoadTried = false;
     usbIdLines.clear();
+    usbIdText.clear();
     usedLines.clear();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr const char* usbIdFileName = "Usb-id.txt";
@@ -12,8 +13,9 @@ struct UsbIdNames {
     std::string productName;
 };
 
-// Loaded at the first lookup of the run, kept for the run.
-extern std::vector<std::string> usbIdLines;
+// Loaded at the first lookup of the run, kept for the run: views into the
+// file's bytes, which the database keeps as long.
+extern std::vector<std::string_view> usbIdLines;
 
 // The lines the look-ups of the run have used (each vendor and product
 // line found), in file order, each ending in LF: a list that gives every
@@ -23,8 +25,9 @@ std::string usedUsbIdLines();
 // vendorHex and productHex: four hexadecimal digits each.
 UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
 
-// The file's bytes split into lines: CR LF, CR or LF ends a line, Ctrl-Z ends the text.
-std::vector<std::string> splitUsbIdLines(const std::string& bytes);
+// The file's bytes split into lines: CR LF, CR or LF ends a line, Ctrl-Z
+// ends the text. The views point into bytes.
+std::vector<std::string_view> splitUsbIdLines(const std::string& bytes);
 
 // Forgets the load, as a new run would; for tests and benchmarks only.
 void forgetUsbIdDatabase();

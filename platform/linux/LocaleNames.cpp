@@ -1,6 +1,8 @@
 #include "platform/linux/LocaleNames.h"
 
+#include <dlfcn.h>
 #include <unicode/uloc.h>
+#include <unicode/uvernum.h>
 
 #include <cstring>
 #include <string>
@@ -12,32 +14,72 @@ namespace {
 
 constexpr int nameUnits = 260;
 
+// ICU is opened at the first language name asked for, not at start-up: a
+// scan without root never names a language, and loading ICU and the C++
+// runtime it brings was most of a small scan's start-up. The headers
+// rename every entry point with ICU's version (uloc_getDisplayName_72),
+// so the names looked up are spelled by the same macros.
+#define VORLANK_ICU_TEXT_OF(name) #name
+#define VORLANK_ICU_TEXT(name) VORLANK_ICU_TEXT_OF(name)
+
+struct IcuCalls {
+    decltype(&uloc_getLocaleForLCID) getLocaleForLCID = nullptr;
+    decltype(&uloc_getBaseName) getBaseName = nullptr;
+    decltype(&uloc_getDisplayLanguage) getDisplayLanguage = nullptr;
+    decltype(&uloc_getDisplayCountry) getDisplayCountry = nullptr;
+    decltype(&uloc_getDisplayName) getDisplayName = nullptr;
+};
+
+template <typename Call>
+bool lookUp(void* library, const char* name, Call* call) {
+    *call = reinterpret_cast<Call>(dlsym(library, name));
+    return *call != nullptr;
+}
+
+IcuCalls openIcu() {
+    IcuCalls calls;
+    void* const library = dlopen("libicuuc.so." VORLANK_ICU_TEXT(U_ICU_VERSION_MAJOR_NUM), RTLD_LAZY | RTLD_LOCAL);
+    if (library == nullptr) return calls;
+    const bool complete = lookUp(library, VORLANK_ICU_TEXT(uloc_getLocaleForLCID), &calls.getLocaleForLCID) &&
+                          lookUp(library, VORLANK_ICU_TEXT(uloc_getBaseName), &calls.getBaseName) &&
+                          lookUp(library, VORLANK_ICU_TEXT(uloc_getDisplayLanguage), &calls.getDisplayLanguage) &&
+                          lookUp(library, VORLANK_ICU_TEXT(uloc_getDisplayCountry), &calls.getDisplayCountry) &&
+                          lookUp(library, VORLANK_ICU_TEXT(uloc_getDisplayName), &calls.getDisplayName);
+    return complete ? calls : IcuCalls{};  // kept open for the run
+}
+
+// Null when ICU cannot be had: every language then has no names.
+const IcuCalls* openedIcu() {
+    static const IcuCalls calls = openIcu();
+    return calls.getDisplayName != nullptr ? &calls : nullptr;
+}
+
 // The ICU locale of an LCID, without keywords; empty when there is none.
-std::string localeOfLangId(std::uint16_t langId) {
+std::string localeOfLangId(const IcuCalls& calls, std::uint16_t langId) {
     char mapped[ULOC_FULLNAME_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
-    uloc_getLocaleForLCID(langId, mapped, sizeof mapped - 1, &status);
+    calls.getLocaleForLCID(langId, mapped, sizeof mapped - 1, &status);
     if (U_FAILURE(status)) return {};
     char base[ULOC_FULLNAME_CAPACITY] = {};
     status = U_ZERO_ERROR;
-    uloc_getBaseName(mapped, base, sizeof base - 1, &status);
+    calls.getBaseName(mapped, base, sizeof base - 1, &status);
     if (U_FAILURE(status)) return {};
     const std::string locale = base;
     return locale == "root" ? std::string() : locale;
 }
 
 // One display name as UTF-16; false when ICU fails.
-bool displayName(const std::string& locale, std::uint32_t lcType, UChar* name, int* length) {
+bool displayName(const IcuCalls& calls, const std::string& locale, std::uint32_t lcType, UChar* name, int* length) {
     UErrorCode status = U_ZERO_ERROR;
     switch (lcType) {
     case localeEnglishLanguage:
-        *length = uloc_getDisplayLanguage(locale.c_str(), "en", name, nameUnits, &status);
+        *length = calls.getDisplayLanguage(locale.c_str(), "en", name, nameUnits, &status);
         break;
     case localeEnglishCountry:
-        *length = uloc_getDisplayCountry(locale.c_str(), "en", name, nameUnits, &status);
+        *length = calls.getDisplayCountry(locale.c_str(), "en", name, nameUnits, &status);
         break;
     case localeLanguage:  // in the user's language: ICU's default locale, from the environment
-        *length = uloc_getDisplayName(locale.c_str(), nullptr, name, nameUnits, &status);
+        *length = calls.getDisplayName(locale.c_str(), nullptr, name, nameUnits, &status);
         break;
     default:
         return false;
@@ -48,11 +90,13 @@ bool displayName(const std::string& locale, std::uint32_t lcType, UChar* name, i
 }  // namespace
 
 void linuxLocaleInfo(std::uint16_t langId, std::uint32_t lcType, char* buffer, std::uint32_t size) {
-    const std::string locale = localeOfLangId(langId);
-    if (locale.empty() || buffer == nullptr) return;
+    const IcuCalls* const calls = openedIcu();
+    if (calls == nullptr || buffer == nullptr) return;
+    const std::string locale = localeOfLangId(*calls, langId);
+    if (locale.empty()) return;
     UChar name[nameUnits + 1] = {};
     int length = 0;
-    if (!displayName(locale, lcType, name, &length)) return;
+    if (!displayName(*calls, locale, lcType, name, &length)) return;
     std::string utf16le;  // ICU's UChar is host order; the conversion takes little-endian bytes
     for (int i = 0; i < length; ++i) {
         utf16le += static_cast<char>(name[i] & 0xFF);

@@ -34,8 +34,8 @@ bool busOfControllerNode(std::intptr_t node, std::uint32_t* bus) {
 std::string className(std::uint32_t interfaceClass) {
     char head[8];
     std::snprintf(head, sizeof head, "C %02x  ", interfaceClass & 0xFF);
-    for (const std::string& line : usbIdLines)
-        if (line.compare(0, 6, head) == 0) return line.substr(6);
+    for (const std::string_view line : usbIdLines)
+        if (line.compare(0, 6, head) == 0) return std::string(line.substr(6));
     return {};
 }
 

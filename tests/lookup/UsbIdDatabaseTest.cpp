@@ -117,12 +117,20 @@ TEST_F(UsbIdDatabaseTest, LineEndsAreCrLfCrOrLfAndCtrlZEndsTheText) {
     EXPECT_EQ(lookupUsbIds("046D", "C016").productName, notInDataFile);
 }
 
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (const std::string_view line : splitUsbIdLines(bytes)) lines.emplace_back(line);
+    return lines;
+}
+
 TEST(SplitUsbIdLines, EmptyLinesAndTheLastLine) {
-    EXPECT_TRUE(splitUsbIdLines("").empty());
-    EXPECT_EQ(splitUsbIdLines("a\r\n\r\nb"), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(splitUsbIdLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(splitUsbIdLines("a\r\r\nb"), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(splitUsbIdLines(std::string("a\0b\x1a", 4)), (std::vector<std::string>{std::string("a\0b", 3)}));
+    EXPECT_TRUE(linesOf("").empty());
+    EXPECT_EQ(linesOf("a\r\n\r\nb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(linesOf("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(linesOf("a\r\r\nb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(linesOf("\n\r"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(linesOf(std::string("a\0b\x1a", 4)), (std::vector<std::string>{std::string("a\0b", 3)}));
+    EXPECT_EQ(linesOf("a\r\x1a\nb"), (std::vector<std::string>{"a"}));
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ RUNTIME_DATA = [GCONV / "gconv-modules", GCONV / "gconv-modules.cache",
                 GCONV / "UNICODE.so", pathlib.Path("/usr/lib/locale/C.utf8"),
                 pathlib.Path("/lib/terminfo/t/tmux-256color"), pathlib.Path("/lib/terminfo/t/tmux")]
 
+# Opened with dlopen when a language is first named, so ldd does not name
+# it either: ICU's common library (libicuuc.so.N), with what it loads.
+RUNTIME_LIBRARIES = sorted(path for path in pathlib.Path("/lib/x86_64-linux-gnu").glob("libicuuc.so.*")
+                           if path.name.count(".") == 2)
+
 ACCOUNTS = {
     "etc/passwd": "root:x:0:0:root:/root:/bin/sh\ntester:x:1000:1000:tester:/home/tester:/bin/sh\n",
     "etc/group": "root:x:0:\ntester:x:1000:\n",
@@ -171,6 +176,9 @@ def buildPayload(programs: dict, workDir: pathlib.Path, init: pathlib.Path = Non
             raise TestFailure(f"{program} is missing: build it first")
         copyInto(staging, program, f"/opt/vorlank/bin/{name}")
         libraries.update(sharedLibraries(program))
+    for library in RUNTIME_LIBRARIES:
+        libraries.add(str(library))
+        libraries.update(sharedLibraries(library))
     for library in sorted(libraries):
         # The real file under the name the program asks for.
         copyInto(staging, pathlib.Path(library).resolve(), library)
