@@ -10,7 +10,7 @@ packages=(
     usb.ids pci.ids
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
     qemu-system-x86 busybox-static cpio python3
-    dpkg-dev man-db groff-base
+    dpkg-dev file man-db groff-base
     strace libusb-1.0-0
 )
 if [ "${1:-}" = "--fuzz" ]; then
