@@ -153,15 +153,6 @@ void recordFormatSystemMessage(std::uint32_t code, char* buffer, std::uint32_t s
     if (!first && entry->second != text) ++recording.inexactAnswers;
 }
 
-int localeNameIndex(std::uint32_t lcType) {
-    switch (lcType) {
-    case localeEnglishLanguage: return 0;
-    case localeEnglishCountry: return 1;
-    case localeLanguage: return 2;
-    default: return -1;
-    }
-}
-
 void recordLocaleInfo(std::uint16_t langId, std::uint32_t lcType, char* buffer, std::uint32_t size) {
     inner->localeInfo(langId, lcType, buffer, size);
     const int index = localeNameIndex(lcType);

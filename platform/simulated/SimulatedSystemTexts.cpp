@@ -14,15 +14,6 @@ void copyIfItFits(const std::string& text, char* buffer, std::uint32_t size) {
     std::memcpy(buffer, text.c_str(), text.size() + 1);
 }
 
-int localeNameIndex(std::uint32_t lcType) {
-    switch (lcType) {
-    case localeEnglishLanguage: return 0;
-    case localeEnglishCountry: return 1;
-    case localeLanguage: return 2;
-    default: return -1;
-    }
-}
-
 }  // namespace
 
 void simulatedFormatSystemMessage(std::uint32_t code, char* buffer, std::uint32_t size) {
