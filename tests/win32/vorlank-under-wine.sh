@@ -20,7 +20,9 @@ fail() {
 # No controllers under Wine, so no ID lookup and no message box; an empty
 # working folder keeps any Usb-id.txt of the build out of it anyway.
 workDir=$(mktemp -d)
-trap 'rm -rf "$workDir"' EXIT
+# However the script ends, the program does not outlive it: a left-over
+# window would take the next run's keys.
+trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$workDir"' EXIT
 cd "$workDir"
 "$wineRun" "$program" &
 pid=$!
@@ -37,8 +39,18 @@ echo "window $window: $(xdotool getwindowname "$window")"
 
 # The whole window on the screen, whatever its size. Unmanaged, Wine's X
 # window is the whole window, frame and title bar included.
+# Wine may replace the window's first X window while it sets the window up,
+# so the window is looked up again until its geometry can be read.
 read -r screenWidth screenHeight < <(xdotool getdisplaygeometry)
-eval "$(xdotool getwindowgeometry --shell "$window")"
+geometry=""
+for _ in $(seq 50); do
+    window=$(xdotool search --name "^${title}\$" 2>/dev/null | tail -1)
+    [ -n "$window" ] && geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) && break
+    geometry=""
+    sleep 0.1
+done
+[ -n "$geometry" ] || fail "the window's geometry cannot be read"
+eval "$geometry"
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT on a ${screenWidth}x$screenHeight screen"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screenWidth" ] && [ $((Y + HEIGHT)) -le "$screenHeight" ] ||
     fail "the window does not lie inside the screen"
