@@ -6,11 +6,13 @@ std::int32_t currentNode = 0;
 void createNodeTable() {
     nodeTable.nodeItems.assign(initialNodeCount, 0);
     nodeTable.nodeReports.assign(initialNodeCount, std::string());
+    nodeTable.nodePlaces.assign(initialNodeCount, NodePlace{});
     currentNode = 0;
 }
 
 void emptyNodeReports() {
     for (std::string& report : nodeTable.nodeReports) report.clear();
+    for (NodePlace& place : nodeTable.nodePlaces) place = NodePlace{};
 }
 
 int nodeCount() { return static_cast<int>(nodeTable.nodeReports.size()); }
@@ -27,6 +29,7 @@ std::size_t ensureNode(std::int32_t node) {
                                       : 2 * nodeTable.nodeReports.size();
         nodeTable.nodeReports.resize(grown);
         nodeTable.nodeItems.resize(grown, 0);
+        nodeTable.nodePlaces.resize(grown);
     }
     return index;
 }
@@ -36,6 +39,10 @@ std::size_t ensureNode(std::int32_t node) {
 TreeItem& nodeItem(std::int32_t node) { return nodeTable.nodeItems[ensureNode(node)]; }
 
 std::string& nodeReport(std::int32_t node) { return nodeTable.nodeReports[ensureNode(node)]; }
+
+NodePlace& nodePlace(std::int32_t node) { return nodeTable.nodePlaces[ensureNode(node)]; }
+
+void recordNodePlace(const NodePlace& place) { nodePlace(currentNode) = place; }
 
 void appendReportLine(const std::string& label, const std::string& value) {
     std::string& report = nodeReport(currentNode);

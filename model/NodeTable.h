@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/NodePlace.h"
 #include "platform/Platform.h"
 
 struct NodeTable {
     std::vector<TreeItem> nodeItems;
     std::vector<std::string> nodeReports;
+    std::vector<NodePlace> nodePlaces;  // what the scan made each node, and where
 };
 
 inline constexpr int initialNodeCount = 151;
@@ -23,16 +25,21 @@ extern std::int32_t currentNode;
 // Start-up: the table with its first 151 empty entries.
 void createNodeTable();
 
-// Before a rescan: every report emptied; items stay as they are (each entry
-// is written before it is read).
+// Before a rescan: every report and place emptied; items stay as they are
+// (each entry is written before it is read).
 void emptyNodeReports();
 
 // The number of node entries the table holds now.
 int nodeCount();
 
-// nodeItems[node] and nodeReports[node], growing the table when node lies past it.
+// nodeItems[node], nodeReports[node] and nodePlaces[node], growing the
+// table when node lies past it.
 TreeItem& nodeItem(std::int32_t node);
 std::string& nodeReport(std::int32_t node);
+NodePlace& nodePlace(std::int32_t node);
+
+// The current node's kind and place, as its creator found it.
+void recordNodePlace(const NodePlace& place);
 
 // label + TAB + value + CR LF at the end of the current node's report.
 void appendReportLine(const std::string& label, const std::string& value);

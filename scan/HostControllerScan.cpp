@@ -32,12 +32,12 @@ std::string controllerDescription(const std::string& driverKeyName) {
 }
 
 // The root hub's descriptor into the controller's report, then its ports.
-void scanRootHub(DeviceHandle rootHub) {
+void scanRootHub(DeviceHandle rootHub, const std::string& rootHubPath) {
     USB_NODE_INFORMATION nodeInformation{};
     std::uint32_t lastError = 0;
     if (!sendHostRequest(rootHub, IOCTL_USB_GET_NODE_INFORMATION, nodeInformation, &lastError)) return;
     reportHubDescriptor(nodeInformation);
-    scanHubPorts(rootHub, nodeInformation.HubDescriptor.bNumberOfPorts, 0);
+    scanHubPorts(rootHub, rootHubPath, nodeInformation.HubDescriptor.bNumberOfPorts, 0);
 }
 
 // Opens the name and scans the controller behind it; false when it is absent.
@@ -51,6 +51,7 @@ bool scanControllerNamed(const std::string& path) {
         return false;
     }
     ++currentNode;
+    recordNodePlace(NodePlace{NodeKind::controller, path, 0, {}});
     scanHostController(controller);
     closeHostDevice(controller);
     return true;
@@ -64,6 +65,7 @@ void scanUsbTree() {
     currentNode = 0;
     nodeItem(0) = insertTreeItem(0, "Computer", 0, 0, 0);
     nodeReport(0) = "Vorlank\r\n\r\nPress ENTER to refresh";
+    recordNodePlace(NodePlace{NodeKind::computer, {}, 0, {}});
 
     for (int n = 0;; ++n) {
         const bool present = scanControllerNamed("\\\\.\\HCD" + std::to_string(n));
@@ -93,6 +95,7 @@ void scanHostController(DeviceHandle controllerHandle) {
     // The reply's name lies where the driver key name did.
     const std::string rootHubPath = "\\\\.\\" + driverNameText(names.DriverKeyName, usbNameBytes);
     appendReportLine("Root hub name", rootHubPath);
+    nodePlace(currentNode).hubPath = rootHubPath;
 
     const DeviceHandle rootHub = openHostDevice(rootHubPath, &lastError);
     if (rootHub == invalidHandleValue) {
@@ -101,7 +104,7 @@ void scanHostController(DeviceHandle controllerHandle) {
     }
     // Recorded so that an external hub's port naming it is not walked again.
     markRootHubWalked(rootHubPath);
-    scanRootHub(rootHub);
+    scanRootHub(rootHub, rootHubPath);
     leaveHub(rootHubPath);
     closeHostDevice(rootHub);
 }

@@ -44,17 +44,22 @@ std::string readHubDescription(const std::string& hubName) {
     return separator == std::string::npos ? deviceDesc : deviceDesc.substr(separator + 1);
 }
 
-void createHubNode(const std::string& hubDescription) {
+void createHubNode(const std::string& hubDescription, const std::string& hubPath) {
     portItem = nodeItem(currentNode);
+    NodePlace place = nodePlace(currentNode);  // the port's: the hub sits on it
+    place.kind = NodeKind::hub;
+    place.hubPath = hubPath;
     ++currentNode;
+    recordNodePlace(place);
     nodeItem(currentNode) = insertTreeItem(portItem, "HUB - " + hubDescription, 1, 0, currentNode);
     platform->treeExpand(portItem);
 }
 
 // The hub's own report and ports, through its open handle; the hub device's
 // descriptors are read through the parent hub's port.
-void reportAndScanHub(DeviceHandle externalHub, DeviceHandle hubHandle, std::uint32_t connectionIndex,
-                      const USB_NODE_CONNECTION_INFORMATION& connection, std::int32_t hubDepth) {
+void reportAndScanHub(DeviceHandle externalHub, const std::string& hubPath, DeviceHandle hubHandle,
+                      std::uint32_t connectionIndex, const USB_NODE_CONNECTION_INFORMATION& connection,
+                      std::int32_t hubDepth) {
     USB_NODE_INFORMATION nodeInformation{};
     std::uint32_t lastError = 0;
     if (!sendHostRequest(externalHub, IOCTL_USB_GET_NODE_INFORMATION, nodeInformation, &lastError)) {
@@ -65,7 +70,7 @@ void reportAndScanHub(DeviceHandle externalHub, DeviceHandle hubHandle, std::uin
     appendReportLine("", "");
     reportConfigurationDescriptor(hubHandle, connectionIndex);
     reportDeviceDescriptor(hubHandle, connectionIndex, connection.DeviceDescriptor);
-    scanHubPorts(externalHub, nodeInformation.HubDescriptor.bNumberOfPorts, hubDepth + 1);
+    scanHubPorts(externalHub, hubPath, nodeInformation.HubDescriptor.bNumberOfPorts, hubDepth + 1);
 }
 
 // A hub met twice in one scan gets no node: its port's report says why.
@@ -95,7 +100,7 @@ void descendIntoHub(DeviceHandle hubHandle, std::uint32_t connectionIndex,
     if (!mayWalkHub(hubPath)) return;
     const std::string hubDescription = readHubDescription(hubName);
 
-    createHubNode(hubDescription);
+    createHubNode(hubDescription, hubPath);
     const TreeItem savedPortParentItem = portParentItem;
     portParentItem = nodeItem(currentNode);
 
@@ -105,7 +110,7 @@ void descendIntoHub(DeviceHandle hubHandle, std::uint32_t connectionIndex,
     std::uint32_t openError = 0;
     const DeviceHandle externalHub = openHostDevice(hubPath, &openError);
     appendReportLine("HUB handle", hexText(static_cast<std::uint32_t>(externalHub), 8));
-    reportAndScanHub(externalHub, hubHandle, connectionIndex, connection, hubDepth);
+    reportAndScanHub(externalHub, hubPath, hubHandle, connectionIndex, connection, hubDepth);
     closeHostDevice(externalHub);
     leaveHub(hubPath);
 

@@ -75,8 +75,9 @@ void reportPipes(const Connection& connection) {
     }
 }
 
-void createPortNode(std::uint32_t port) {
+void createPortNode(const std::string& hubPath, std::uint32_t port) {
     ++currentNode;
+    recordNodePlace(NodePlace{NodeKind::port, hubPath, port, {}});
     nodeItem(currentNode) = insertTreeItem(portParentItem, "Port" + spacedDecimalText(port), 1, 0, currentNode);
     platform->treeExpand(portParentItem);
 }
@@ -84,7 +85,10 @@ void createPortNode(std::uint32_t port) {
 // A connected device that is not a hub: its own node below the port.
 void reportDevice(DeviceHandle hubHandle, std::uint32_t port, const Connection& connection) {
     portItem = nodeItem(currentNode);
+    NodePlace place = nodePlace(currentNode);  // the port's: the device sits on it
+    place.kind = NodeKind::device;
     ++currentNode;
+    recordNodePlace(place);
     nodeItem(currentNode) = insertTreeItem(portItem, "Device", 1, 0, currentNode);
     platform->treeExpand(portItem);
     reportDeviceDescriptor(hubHandle, port, connection.DeviceDescriptor);
@@ -93,7 +97,7 @@ void reportDevice(DeviceHandle hubHandle, std::uint32_t port, const Connection& 
 
 }  // namespace
 
-void scanHubPorts(DeviceHandle hubHandle, std::uint8_t portCount, std::int32_t hubDepth) {
+void scanHubPorts(DeviceHandle hubHandle, const std::string& hubPath, std::uint8_t portCount, std::int32_t hubDepth) {
     // One record for every port: only ConnectionIndex is set before each
     // request, the rest keeps what the previous port's answer left.
     Connection connection{};
@@ -103,7 +107,7 @@ void scanHubPorts(DeviceHandle hubHandle, std::uint8_t portCount, std::int32_t h
         std::uint32_t lastError = 0;
         const bool answered =
             sendHostRequest(hubHandle, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, connection, &lastError);
-        createPortNode(port);
+        createPortNode(hubPath, port);
         if (!answered) {
             appendFailureLines("Error F, node connection information not returned.", lastError);
             continue;

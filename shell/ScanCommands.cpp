@@ -32,3 +32,9 @@ const std::string& reportOfNode(std::intptr_t node) {
     if (node < 0 || node >= nodeCount()) return none;
     return nodeReport(static_cast<std::int32_t>(node));
 }
+
+const NodePlace& placeOfNode(std::intptr_t node) {
+    static const NodePlace none;
+    if (node < 0 || node >= nodeCount()) return none;
+    return nodePlace(static_cast<std::int32_t>(node));
+}

@@ -60,7 +60,7 @@ void drawTreeRow(int row, const ScreenLayout& layout, const TreeRow& treeRow) {
         left -= width;
     };
     put(treeRow.prefix, A_NORMAL);
-    put(kindGlyph(nodeKind(*item), terminalState.unicodeLines), glyphAttributes(item->image));
+    put(kindGlyph(glyphKind(*item), terminalState.unicodeLines), glyphAttributes(item->image));
     put(L" ", A_NORMAL);
     const bool selected = item->handle == memoryTree.selected;
     put(itemText(*item, left), selected ? selectionAttributes() : A_NORMAL);

@@ -1,49 +1,58 @@
 #include "shell/terminal/TreeChanges.h"
 
 #include "platform/common/MemoryTree.h"
+#include "shell/ScanCommands.h"
 
 namespace {
 
 // No device text may fill the status row by itself.
 constexpr int textColumns = 60;
 
-void addSnapshot(const std::vector<TreeItem>& siblings, TreePath& path, TreeSnapshot* snapshot) {
-    for (std::size_t i = 0; i < siblings.size(); ++i) {
-        const MemoryTreeItem* item = findMemoryTreeItem(siblings[i]);
+std::string placeKeyOf(const MemoryTreeItem& item) { return placeKey(placeOfNode(item.param)); }
+
+// Controllers, devices and hubs are the things a change names; ports lie in between.
+bool isThing(NodeKind kind) { return kind == NodeKind::controller || sitsOnPort(kind); }
+
+TreeThing thingOf(const MemoryTreeItem& item) {
+    if (placeOfNode(item.param).kind == NodeKind::controller) return TreeThing{item.text, "", ""};
+    const MemoryTreeItem* port = findMemoryTreeItem(item.parent);
+    const MemoryTreeItem* portParent = port != nullptr ? findMemoryTreeItem(port->parent) : nullptr;
+    return TreeThing{item.text, port != nullptr ? port->text : "", portParent != nullptr ? portParent->text : ""};
+}
+
+void addSnapshot(const std::vector<TreeItem>& siblings, TreeSnapshot* snapshot) {
+    for (const TreeItem handle : siblings) {
+        const MemoryTreeItem* item = findMemoryTreeItem(handle);
         if (item == nullptr) continue;
-        path.push_back(i);
-        if (path.size() % 2 == 0) {  // controllers, devices and hubs; ports are in between
-            const MemoryTreeItem* port = findMemoryTreeItem(item->parent);
-            const MemoryTreeItem* portParent = port != nullptr ? findMemoryTreeItem(port->parent) : nullptr;
-            snapshot->things[path] = TreeThing{item->text, port != nullptr && path.size() > 2 ? port->text : "",
-                                               portParent != nullptr && path.size() > 2 ? portParent->text : ""};
-        }
-        if (item->hasChildren && !item->expanded) snapshot->closed.push_back(path);
-        if (item->handle == memoryTree.selected) snapshot->selected = path;
-        addSnapshot(item->children, path, snapshot);
-        path.pop_back();
+        const std::string key = placeKeyOf(*item);
+        if (isThing(placeOfNode(item->param).kind) && snapshot->things.emplace(key, thingOf(*item)).second)
+            snapshot->order.push_back(key);
+        if (item->hasChildren && !item->expanded) snapshot->closed.push_back(key);
+        addSnapshot(item->children, snapshot);
     }
 }
 
-MemoryTreeItem* itemAt(const TreePath& path, std::size_t length) {
-    const std::vector<TreeItem>* siblings = &memoryTree.topLevel;
-    MemoryTreeItem* item = nullptr;
-    for (std::size_t level = 0; level < length; ++level) {
-        if (path[level] >= siblings->size()) return nullptr;
-        item = findMemoryTreeItem((*siblings)[path[level]]);
-        if (item == nullptr) return nullptr;
-        siblings = &item->children;
-    }
-    return item;
+std::vector<std::string> placesUpFrom(TreeItem selected) {
+    std::vector<std::string> places;
+    for (const MemoryTreeItem* at = findMemoryTreeItem(selected); at != nullptr; at = findMemoryTreeItem(at->parent))
+        places.push_back(placeKeyOf(*at));
+    return places;
+}
+
+std::map<std::string, MemoryTreeItem*> itemsByPlace() {
+    std::map<std::string, MemoryTreeItem*> items;
+    for (MemoryTreeItem& item : memoryTree.items) items.emplace(placeKeyOf(item), &item);
+    return items;
 }
 
 bool sameThing(const TreeThing& a, const TreeThing& b) { return a.text == b.text; }
 
-// The things of `from` that `other` lacks at their place.
+// The things of `from` that `other` lacks at their place, in tree order.
 std::vector<const TreeThing*> missingFrom(const TreeSnapshot& from, const TreeSnapshot& other) {
     std::vector<const TreeThing*> missing;
-    for (const auto& [path, thing] : from.things) {
-        const auto found = other.things.find(path);
+    for (const std::string& key : from.order) {
+        const TreeThing& thing = from.things.at(key);
+        const auto found = other.things.find(key);
         if (found == other.things.end() || !sameThing(found->second, thing)) missing.push_back(&thing);
     }
     return missing;
@@ -61,17 +70,18 @@ std::wstring thingText(const TreeThing& thing, ByteEncoding encoding) {
 
 TreeSnapshot takeTreeSnapshot() {
     TreeSnapshot snapshot;
-    TreePath path;
-    addSnapshot(memoryTree.topLevel, path, &snapshot);
+    addSnapshot(memoryTree.topLevel, &snapshot);
+    snapshot.selected = placesUpFrom(memoryTree.selected);
     return snapshot;
 }
 
 void restoreTreeView(const TreeSnapshot& before) {
-    for (const TreePath& path : before.closed)
-        if (MemoryTreeItem* item = itemAt(path, path.size())) item->expanded = false;
-    for (std::size_t length = before.selected.size(); length > 0; --length) {
-        if (const MemoryTreeItem* item = itemAt(before.selected, length)) {
-            platform->treeSelect(item->handle);
+    const std::map<std::string, MemoryTreeItem*> items = itemsByPlace();
+    for (const std::string& key : before.closed)
+        if (const auto found = items.find(key); found != items.end()) found->second->expanded = false;
+    for (const std::string& key : before.selected) {
+        if (const auto found = items.find(key); found != items.end()) {
+            platform->treeSelect(found->second->handle);
             return;
         }
     }

@@ -1,8 +1,8 @@
 // What a rescan after a hot-plug keeps and reports: the selection and the
-// closed items (by their place in the tree), and the devices that came or went.
+// closed items (by the place the scan found them at), and the devices that
+// came or went.
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,25 +10,24 @@
 #include "platform/Platform.h"
 #include "shell/terminal/DisplayText.h"
 
-// The index among its siblings of each item from the top level down: the
-// controller in scan order, then the port, the device on it, its ports...
-using TreePath = std::vector<std::size_t>;
-
-// A controller or a device (the items an odd number of levels down), named
-// with its port and the port's hub or controller.
+// A controller, a device or a hub, named with its port and the port's hub
+// or controller.
 struct TreeThing {
     std::string text, port, portParent;
 };
 
+// Every key is a node's place (placeKey): the same port, or the same thing
+// on a port, after a rescan that numbered the nodes otherwise.
 struct TreeSnapshot {
-    std::map<TreePath, TreeThing> things;
-    std::vector<TreePath> closed;
-    TreePath selected;
+    std::vector<std::string> order;            // the things' keys in tree order
+    std::map<std::string, TreeThing> things;
+    std::vector<std::string> closed;
+    std::vector<std::string> selected;         // the selected node's place, then its ancestors'
 };
 
 TreeSnapshot takeTreeSnapshot();
 
-// Closes what was closed and selects the item at the selected path, or its
+// Closes what was closed and selects the item at the selected place, or its
 // nearest ancestor that is still there (the top otherwise).
 void restoreTreeView(const TreeSnapshot& before);
 

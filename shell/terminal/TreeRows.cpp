@@ -70,44 +70,32 @@ std::vector<TreeRow> visibleTreeRows(bool unicodeLines, bool hideEmptyPorts) {
     return builder.rows;
 }
 
-int treeDepth(const MemoryTreeItem& item) {
-    int depth = 0;
-    for (const MemoryTreeItem* at = findMemoryTreeItem(item.parent); at != nullptr; at = findMemoryTreeItem(at->parent))
-        ++depth;
-    return depth;
-}
-
 bool isEmptyPort(const MemoryTreeItem& item) {
-    if (!item.children.empty()) return false;
-    const int depth = treeDepth(item);
-    return depth >= 2 && depth % 2 == 0;
+    return placeOfNode(item.param).kind == NodeKind::port && item.children.empty();
 }
 
 int treeButtonColumn(const TreeRow& row) { return 3 * row.depth; }
 
-// A hub whose ports could not be read has no children; its port's
-// connection information still says what it is.
-bool portSaysHub(const MemoryTreeItem& port) {
-    return reportOfNode(port.param).find("\r\nDevice is hub\t0x1\r\n") != std::string::npos;
+GlyphKind glyphKind(const MemoryTreeItem& item) {
+    switch (placeOfNode(item.param).kind) {
+        case NodeKind::computer: return GlyphKind::computer;
+        case NodeKind::controller: return GlyphKind::controller;
+        case NodeKind::port: return item.children.empty() ? GlyphKind::emptyPort : GlyphKind::port;
+        case NodeKind::hub: return GlyphKind::hub;
+        case NodeKind::device:
+        case NodeKind::none: break;
+    }
+    return GlyphKind::device;
 }
 
-NodeKind nodeKind(const MemoryTreeItem& item) {
-    const int depth = treeDepth(item);
-    if (depth == 0) return NodeKind::computer;
-    if (depth == 1) return NodeKind::controller;
-    if (depth % 2 == 0) return item.children.empty() ? NodeKind::emptyPort : NodeKind::port;
-    const MemoryTreeItem* port = findMemoryTreeItem(item.parent);
-    return !item.children.empty() || (port != nullptr && portSaysHub(*port)) ? NodeKind::hub : NodeKind::device;
-}
-
-const wchar_t* kindGlyph(NodeKind kind, bool unicodeLines) {
+const wchar_t* kindGlyph(GlyphKind kind, bool unicodeLines) {
     switch (kind) {
-        case NodeKind::computer: return unicodeLines ? L"\u25A0" : L"#";    // ■
-        case NodeKind::controller: return unicodeLines ? L"\u25C6" : L"=";  // ◆
-        case NodeKind::port: return unicodeLines ? L"\u25C9" : L"o";        // ◉
-        case NodeKind::emptyPort: return unicodeLines ? L"\u25CB" : L".";   // ○
-        case NodeKind::hub: return unicodeLines ? L"\u25C8" : L"+";         // ◈
-        case NodeKind::device: return unicodeLines ? L"\u25CF" : L"*";      // ●
+        case GlyphKind::computer: return unicodeLines ? L"\u25A0" : L"#";    // ■
+        case GlyphKind::controller: return unicodeLines ? L"\u25C6" : L"=";  // ◆
+        case GlyphKind::port: return unicodeLines ? L"\u25C9" : L"o";        // ◉
+        case GlyphKind::emptyPort: return unicodeLines ? L"\u25CB" : L".";   // ○
+        case GlyphKind::hub: return unicodeLines ? L"\u25C8" : L"+";         // ◈
+        case GlyphKind::device: return unicodeLines ? L"\u25CF" : L"*";      // ●
     }
     return L"?";
 }

@@ -31,13 +31,13 @@ int treeDepth(const MemoryTreeItem& item);
 int treeButtonColumn(const TreeRow& row);
 inline constexpr int treeButtonWidth = 3;
 
-// What a node is, from its place in the tree: the computer, its controllers,
-// their ports (with a device or empty), and on a port a device or a hub.
-enum class NodeKind { computer, controller, port, emptyPort, hub, device };
-NodeKind nodeKind(const MemoryTreeItem& item);
+// The glyph a node shows: its kind as the scan recorded it, a port also
+// telling whether anything hangs on it.
+enum class GlyphKind { computer, controller, port, emptyPort, hub, device };
+GlyphKind glyphKind(const MemoryTreeItem& item);
 
 // Each kind's glyph: Unicode shapes, or one ASCII character.
-const wchar_t* kindGlyph(NodeKind kind, bool unicodeLines);
+const wchar_t* kindGlyph(GlyphKind kind, bool unicodeLines);
 
 // Index of item in rows, or -1.
 int treeRowIndex(const std::vector<TreeRow>& rows, TreeItem item);

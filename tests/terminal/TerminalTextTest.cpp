@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "model/NodeTable.h"
 #include "platform/common/MemoryTree.h"
 #include "shell/terminal/DisplayText.h"
 #include "shell/terminal/ReportRows.h"
@@ -92,13 +93,16 @@ protected:
     void SetUp() override {
         InUtf8Locale::SetUp();
         memoryTreeDeleteAll();
-        root = add(0, "Computer", 0, 0);
-        controller = add(root, "Controller", 1, 1);
+        createNodeTable();
+        root = add(0, "Computer", 0, 0, NodeKind::computer);
+        controller = add(root, "Controller", 1, 1, NodeKind::controller);
         add(controller, "Port 1", 1, 2);
         port2 = add(controller, "Port 2", 1, 3);
-        add(port2, "Mouse", 1, 4);
+        add(port2, "Mouse", 1, 4, NodeKind::device);
     }
-    TreeItem add(TreeItem parent, const char* text, int image, int node) {
+    // The item, and the node's kind as a scan records it.
+    TreeItem add(TreeItem parent, const char* text, int image, int node, NodeKind kind = NodeKind::port) {
+        nodePlace(node).kind = kind;
         if (parent != 0) memoryTreeSetChildren(parent);
         const TreeItem item = memoryTreeInsert(
             TreeInsertRequest{parent, text, static_cast<int>(std::string(text).size()), image != 0, image, image, node});
