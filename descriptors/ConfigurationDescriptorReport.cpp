@@ -5,8 +5,8 @@
 
 #include "descriptors/DescriptorRequest.h"
 #include "descriptors/FieldLines.h"
+#include "lookup/FailureLines.h"
 #include "model/ValueText.h"
-#include "scan/FailureLines.h"
 
 namespace {
 

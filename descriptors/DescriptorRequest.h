@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
-#include "usbhost/UsbRecords.h"
+#include "platform/UsbRecords.h"
 
 // A zero-filled record asking the device at connectionIndex for the
 // descriptor wValue (type and index) in language wIndex, a whole data area long.

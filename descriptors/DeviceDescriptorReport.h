@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
-#include "usbhost/UsbRecords.h"
+#include "platform/UsbRecords.h"
 
 void reportDeviceDescriptor(DeviceHandle hubHandle, std::uint32_t connectionIndex,
                             const USB_DEVICE_DESCRIPTOR& deviceDescriptor);

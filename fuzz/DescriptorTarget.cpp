@@ -10,10 +10,10 @@
 #include "descriptors/ConfigurationDescriptorReport.h"
 #include "descriptors/DeviceDescriptorReport.h"
 #include "descriptors/StringDescriptors.h"
+#include "platform/UsbRecords.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedPlatform.h"
 #include "support/SimulatedRun.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

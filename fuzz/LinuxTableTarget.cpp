@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string message;
     if (prepareLinuxPlatform(treeRoot, &message)) {
         usePlatform(&linuxPlatform);
+        useHostedPlatform(&linuxHostedPlatform);
         runFirstScan();  // the dump's formatting has targets of its own
     }
     for (const std::size_t file : changed) writeFile(treeFiles[file], originalBytes[file]);

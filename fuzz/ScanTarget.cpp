@@ -8,12 +8,12 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "platform/UsbRecords.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedPlatform.h"
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 #include "support/SimulatedRun.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

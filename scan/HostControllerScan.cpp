@@ -3,9 +3,9 @@
 #include <string>
 
 #include "descriptors/StringDescriptors.h"
+#include "lookup/FailureLines.h"
 #include "lookup/RegistryValue.h"
 #include "model/NodeTable.h"
-#include "scan/FailureLines.h"
 #include "scan/HubDescriptorLines.h"
 #include "scan/HubPortScan.h"
 #include "scan/ScanState.h"

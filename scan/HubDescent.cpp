@@ -5,10 +5,10 @@
 
 #include "descriptors/ConfigurationDescriptorReport.h"
 #include "descriptors/DeviceDescriptorReport.h"
+#include "lookup/FailureLines.h"
 #include "lookup/RegistryValue.h"
 #include "model/NodeTable.h"
 #include "model/ValueText.h"
-#include "scan/FailureLines.h"
 #include "scan/HubDescriptorLines.h"
 #include "scan/HubPortScan.h"
 #include "scan/ScanState.h"

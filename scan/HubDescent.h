@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
-#include "usbhost/UsbRecords.h"
+#include "platform/UsbRecords.h"
 
 void descendIntoHub(DeviceHandle hubHandle, std::uint32_t connectionIndex,
                     const USB_NODE_CONNECTION_INFORMATION& connection, std::int32_t hubDepth);

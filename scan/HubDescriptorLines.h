@@ -2,6 +2,6 @@
 // report both carry.
 #pragma once
 
-#include "usbhost/UsbRecords.h"
+#include "platform/UsbRecords.h"
 
 void reportHubDescriptor(const USB_NODE_INFORMATION& nodeInformation);

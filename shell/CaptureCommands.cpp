@@ -1,11 +1,8 @@
 #include "shell/CaptureCommands.h"
 
 #include "lookup/UsbIdDatabase.h"
-#include "model/NodeTable.h"
-#include "platform/common/MemoryTree.h"
-#include "platform/common/MessageLog.h"
+#include "platform/HostedPlatform.h"
 #include "platform/simulated/SimulatedPlatform.h"
-#include "scan/ScanState.h"
 #include "shell/ScanCommands.h"
 
 void startCapturing() { usePlatform(recordingPlatformOver(platform)); }
@@ -20,12 +17,9 @@ Capture captureOfScan(bool maskSerials, bool withIdLines) {
 
 bool replayMachine(const std::string& machineJson, const std::string& sourceName, std::string* message) {
     if (!loadSimulatedMachineText(machineJson, sourceName, message)) return false;
-    memoryTreeDeleteAll();
-    shownMessages.clear();
-    forgetUsbIdDatabase();
-    portParentItem = 0;
-    portItem = 0;
+    forgetRun();
     usePlatform(&simulatedPlatform);
+    useHostedPlatform(nullptr);  // a machine file is no live system
     runFirstScan();
     return true;
 }

@@ -14,6 +14,7 @@ void startCapturing();
 Capture captureOfScan(bool maskSerials, bool withIdLines);
 
 // Forgets the run (tree, messages, ID list, node table) and runs the first
-// scan over the machine file's text on the simulated table. False, with the
+// scan over the machine file's text on the simulated table, which adds no
+// hosted platform's extras. False, with the
 // loader's message, when the text is no valid machine.
 bool replayMachine(const std::string& machineJson, const std::string& sourceName, std::string* message);

@@ -1,5 +1,6 @@
 #include "shell/PlatformChoice.h"
 
+#include "platform/HostedPlatform.h"
 #include "platform/simulated/SimulatedPlatform.h"
 #ifdef _WIN32
 #include "platform/win32/Win32Platform.h"
@@ -11,6 +12,7 @@ bool selectPlatform(const PlatformChoice& choice, std::string* message) {
     if (!choice.machineFile.empty()) {
         if (!loadSimulatedMachine(choice.machineFile, message)) return false;
         usePlatform(&simulatedPlatform);
+        useHostedPlatform(nullptr);
         return true;
     }
 #ifdef _WIN32
@@ -19,10 +21,21 @@ bool selectPlatform(const PlatformChoice& choice, std::string* message) {
         return false;
     }
     usePlatform(&win32HeadlessPlatform);
+    useHostedPlatform(nullptr);
     return true;
 #else
     if (!prepareLinuxPlatform(choice.rootDir, message)) return false;
     usePlatform(&linuxPlatform);
+    useHostedPlatform(&linuxHostedPlatform);
     return true;
+#endif
+}
+
+bool choiceGivesDetails(const PlatformChoice& choice) {
+#ifdef _WIN32
+    (void)choice;
+    return false;
+#else
+    return choice.machineFile.empty();
 #endif
 }

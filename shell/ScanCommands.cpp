@@ -1,30 +1,49 @@
 #include "shell/ScanCommands.h"
 
+#include "lookup/UsbIdDatabase.h"
 #include "model/NodeTable.h"
+#include "platform/HostedPlatform.h"
+#include "platform/common/MessageLog.h"
 #include "scan/HostControllerScan.h"
 #include "scan/ScanState.h"
 
 namespace {
 
-void scanAndSelectRoot() {
+// The scan's requests stay exactly those of a bare scan: the hosted
+// platform's begin and end only frame them.
+void scanAndSelectRoot(AfterScan afterScan) {
+    if (hostedPlatform != nullptr) hostedPlatform->scanBegins();
     scanUsbTree();
     platform->treeSelect(nodeItem(0));
+    if (afterScan != nullptr) afterScan();
+    if (hostedPlatform != nullptr) hostedPlatform->scanEnds();
 }
 
 }  // namespace
 
-void runFirstScan() {
+void runFirstScan(AfterScan afterScan) {
     createNodeTable();
-    scanAndSelectRoot();
+    scanAndSelectRoot(afterScan);
 }
 
-void runRefresh() {
-    platform->treeDeleteAll();
+void runRefresh(AfterScan afterScan) {
+    forgetScan();
+    scanAndSelectRoot(afterScan);
+}
+
+void forgetScan() {
+    if (platform != nullptr) platform->treeDeleteAll();
     emptyNodeReports();
     currentNode = 0;
     portParentItem = 0;
     portItem = 0;
-    scanAndSelectRoot();
+}
+
+void forgetRun() {
+    forgetScan();
+    createNodeTable();
+    shownMessages.clear();
+    forgetUsbIdDatabase();
 }
 
 const std::string& reportOfNode(std::intptr_t node) {

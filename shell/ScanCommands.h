@@ -1,5 +1,6 @@
 // The window's commands, shared by every front end: the first scan at
-// start, the refresh, and the report shown for a selected item.
+// start, the refresh, the report shown for a selected item, and the reset
+// of a run.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,26 @@
 
 #include "platform/NodePlace.h"
 
+// What a front end reads of the tree right after a scan, while the hosted
+// platform still holds the scan's view of the system (its details).
+using AfterScan = void (*)();
+
 // Start-up: the node table created, the first scan run, the root selected.
-void runFirstScan();
+void runFirstScan(AfterScan afterScan = nullptr);
 
 // ENTER: every item deleted, every report emptied, the scan state reset,
 // a new scan run, the root selected.
-void runRefresh();
+void runRefresh(AfterScan afterScan = nullptr);
+
+// What a scan leaves behind, set back as ENTER does before its scan: the
+// tree's items, the reports and places, the current node and the port scan's
+// items.
+void forgetScan();
+
+// Everything an earlier run left: the scan's results, the message boxes
+// shown, the ID list's load; for a replay, the tests and the fuzz targets.
+// How the front end shows a message box stays its own.
+void forgetRun();
 
 // The report of the node an item's lParam names; empty for a number that
 // names no node.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "usbhost/UsbRecords.h"
+#include "platform/UsbRecords.h"
 
 // Opens a device path; *lastError is GetLastError straight after the open.
 DeviceHandle openHostDevice(const std::string& path, std::uint32_t* lastError);

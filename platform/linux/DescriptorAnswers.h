@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/UsbRecords.h"
 #include "platform/linux/UsbTopology.h"
-#include "usbhost/UsbRecords.h"
 
 // Fills record.Data as the device would answer; 0 or the Windows error.
 std::uint32_t answerDescriptorRequest(const UsbDevice& hub, USB_DESCRIPTOR_REQUEST& record);

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/UsbRecords.h"
 #include "platform/linux/DescriptorAnswers.h"
 #include "platform/linux/DeviceNames.h"
 #include "platform/linux/ErrorTexts.h"
 #include "platform/linux/HubAnswers.h"
 #include "platform/linux/ScanView.h"
 #include "platform/linux/UsbTopology.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 
@@ -40,13 +40,6 @@ OpenDevice* openDeviceOf(DeviceHandle handle) {
     const std::size_t slot = (handle - firstHandle) / 4;
     return slot < openDevices.size() && openDevices[slot].inUse ? &openDevices[slot] : nullptr;
 }
-
-// The scan opens "\\.\HCD0" to "\\.\HCD9" in turn and then "\\.\HCD10",
-// "\\.\HCD11", ... until one does not open, each one once: the first begins
-// its view, and the failed open that ends the scan, always one from
-// "\\.\HCD10" on, ends it.
-constexpr std::size_t firstControllerOfScan = 0;
-constexpr std::size_t alwaysTriedControllers = 10;
 
 // "HCD" and a decimal number: the position among the buses.
 bool controllerIndex(const std::string& name, std::size_t* index) {
@@ -122,17 +115,11 @@ std::uint32_t hubRequest(const OpenDevice& device, std::uint32_t code, void* rec
 }  // namespace
 
 DeviceHandle linuxOpenDevice(const char* path, std::uint32_t* lastError) {
-    const std::string text = path == nullptr ? std::string() : path;
-    const std::string prefix = "\\\\.\\";
-    const bool deviceName = text.compare(0, prefix.size(), prefix) == 0;
-    const std::string name = deviceName ? text.substr(prefix.size()) : std::string();
-    std::size_t index = 0;
-    const bool controller = controllerIndex(name, &index);
-    if (controller && index == firstControllerOfScan) beginScanView();
+    std::string name;
+    const bool deviceName = path != nullptr && deviceNameOfPath(path, &name);
     OpenDevice device;
     *lastError = deviceName ? openByName(name, &device) : ERROR_FILE_NOT_FOUND;
     if (*lastError == ERROR_SUCCESS) return addOpenDevice(device);
-    if (controller && index >= alwaysTriedControllers) endScanViewAtScanEnd();
     return invalidHandleValue;
 }
 
@@ -148,6 +135,16 @@ bool linuxIoControl(DeviceHandle handle, std::uint32_t code, void* record, std::
 
 void linuxCloseDevice(DeviceHandle handle) {
     if (OpenDevice* device = openDeviceOf(handle)) *device = OpenDevice{};
+}
+
+bool busOfControllerPath(const std::string& path, std::uint32_t* bus) {
+    std::string name;
+    std::size_t index = 0;
+    if (!deviceNameOfPath(path, &name) || !controllerIndex(name, &index)) return false;
+    const std::vector<std::uint32_t> buses = usbBusNumbers();
+    if (index >= buses.size()) return false;
+    *bus = buses[index];
+    return true;
 }
 
 void closeAllDevices() {

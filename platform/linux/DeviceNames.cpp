@@ -60,3 +60,15 @@ std::string sysfsNameOfHubName(const std::string& hubName) {
     if (third == std::string::npos) return {};
     return hubName.substr(second + 1, third - second - 1);
 }
+
+bool deviceNameOfPath(const std::string& path, std::string* name) {
+    const std::string prefix = "\\\\.\\";
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    *name = path.substr(prefix.size());
+    return true;
+}
+
+std::string sysfsNameOfHubPath(const std::string& hubPath) {
+    std::string name;
+    return deviceNameOfPath(hubPath, &name) ? sysfsNameOfHubName(name) : std::string();
+}

@@ -35,3 +35,9 @@ std::string hubDeviceName(const UsbDevice& device);
 
 // The sysfs name inside a hub name (its third "#" field).
 std::string sysfsNameOfHubName(const std::string& hubName);
+
+// The name in a device path: what follows "\\.\". False for another path.
+bool deviceNameOfPath(const std::string& path, std::string* name);
+
+// The sysfs name inside a hub's device path ("\\.\" and its name).
+std::string sysfsNameOfHubPath(const std::string& hubPath);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/UsbRecords.h"
 #include "platform/linux/UsbTopology.h"
-#include "usbhost/UsbRecords.h"
 
 std::uint32_t answerDriverKeyName(std::uint32_t bus, USB_HCD_DRIVERKEY_NAME& record);
 std::uint32_t answerRootHubName(std::uint32_t bus, USB_ROOT_HUB_NAME& record);

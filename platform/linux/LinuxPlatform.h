@@ -3,9 +3,13 @@
 
 #include <string>
 
+#include "platform/HostedPlatform.h"
 #include "platform/Platform.h"
 
 extern const PlatformOps linuxPlatform;
+// What Linux adds: the per-scan view of sysfs, the kernel's details of each
+// node, its uevents and the note on usbfs access.
+extern const HostedPlatformOps linuxHostedPlatform;
 
 // rootDir empty: the live machine; otherwise a copied tree (DIR/sys and
 // DIR/dev/bus/usb), which is only read. False, with a message, when the

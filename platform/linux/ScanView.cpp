@@ -17,7 +17,6 @@ struct ScanView {
 };
 
 std::optional<ScanView> view;
-bool keptPastScan = false;
 
 template <typename Map>
 const typename Map::mapped_type* keptIn(const Map& map, const typename Map::key_type& key) {
@@ -40,12 +39,6 @@ void endScanView() {
 }
 
 bool scanViewActive() { return view.has_value(); }
-
-void keepScanViewPastScan(bool keep) { keptPastScan = keep; }
-
-void endScanViewAtScanEnd() {
-    if (!keptPastScan) endScanView();
-}
 
 const FileRead* viewedFile(const std::string& path) { return view ? keptIn(view->files, path) : nullptr; }
 

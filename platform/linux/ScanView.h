@@ -7,11 +7,9 @@
 // once. The view is dropped when the scan ends, with every node it opened,
 // so nothing read in one scan answers a request of the next.
 //
-// The Linux table begins a view when the scan opens its first controller
-// and ends it after the last one; outside a view every read goes to the
-// system. A reader that runs right after the scan and must see the tree as
-// the scan saw it (the kernel's details of each node) keeps the view past
-// the scan's end and ends it itself, so that nothing is read twice.
+// The front end begins a view before a scan and ends it once it has read
+// what it needs of the scan's tree (the kernel's details of its nodes), both
+// through the hosted table; outside a view every read goes to the system.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +23,6 @@ void beginScanView();
 void endScanView();
 
 bool scanViewActive();
-
-// While kept, the end of a scan leaves the view open for the reader that
-// follows; that reader ends it with endScanView.
-void keepScanViewPastScan(bool keep);
-
-// The end of a scan: the view is dropped unless it is kept past it.
-void endScanViewAtScanEnd();
 
 // The outcome of one read of a file: 0 and its bytes, or the errno.
 struct FileRead {

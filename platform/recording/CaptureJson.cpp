@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/UsbRecords.h"
 #include "platform/common/Utf8.h"
 #include "platform/common/Windows1252.h"
 #include "platform/recording/Recording.h"
 #include "platform/simulated/SimulatedMachine.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "platform/UsbRecords.h"
 #include "platform/common/Windows1252.h"
 #include "platform/recording/Recording.h"
 #include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

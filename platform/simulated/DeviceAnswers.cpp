@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/UsbRecords.h"
 #include "platform/common/Windows1252.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

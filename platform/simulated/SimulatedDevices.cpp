@@ -4,9 +4,9 @@
 #include <cstring>
 #include <map>
 
+#include "platform/UsbRecords.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedOperations.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

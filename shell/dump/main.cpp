@@ -10,12 +10,10 @@
 #include "shell/PlatformChoice.h"
 #include "shell/SaveFile.h"
 #include "shell/ScanCommands.h"
+#include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
 #include "shell/dump/OutputTerminal.h"
 #include "shell/dump/StandardStreams.h"
-#ifndef _WIN32
-#include "shell/details/NodeDetails.h"
-#endif
 
 namespace {
 
@@ -82,12 +80,7 @@ struct Options {
 
 // The details come from the Linux kernel: a simulated machine has none.
 bool detailsAvailable(const Options& options, std::string* fault) {
-#ifdef _WIN32
-    const bool linuxTree = false;
-#else
-    const bool linuxTree = options.choice.machineFile.empty();
-#endif
-    if (!options.details || linuxTree) return true;
+    if (!options.details || choiceGivesDetails(options.choice)) return true;
     *fault = "--details reads the Linux kernel's view of a live or copied tree: not with --machine";
     return false;
 }
@@ -182,18 +175,10 @@ int main(int argc, char** argv) {
     if (recorded) startCapturing();
     // Masked, the dump shown is the masked capture's replay, whose boxes come again.
     if (!options.maskSerials) setMessageBoxHandler(printMessage);
-#ifndef _WIN32
-    if (options.details) keepScanViewForDetails();
-#endif
-    runFirstScan();
     // Read while the tree is the one scanned: a masked replay below is a simulated machine.
+    runFirstScan(options.details ? readDetailsOfNodes : nullptr);
     NodeAddition details = nullptr;
-#ifndef _WIN32
-    if (options.details) {
-        readDetailsOfNodes();
-        details = options.json ? detailsJsonOfNode : detailsReportOfNode;
-    }
-#endif
+    if (options.details) details = options.json ? detailsJsonOfNode : detailsReportOfNode;
     const Capture capture = recorded ? captureOfScan(options.maskSerials, options.captureIds) : Capture{};
     if (capture.inexactAnswers > 0)
         std::fprintf(stderr, "vorlank-dump: %d answers could not be captured exactly; the replay may differ there\n",

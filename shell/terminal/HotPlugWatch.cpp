@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/HostedPlatform.h"
 #include "platform/common/MemoryTree.h"
-#include "platform/linux/UsbDeviceEvents.h"
 #include "shell/terminal/TerminalCommands.h"
 #include "shell/terminal/TerminalState.h"
 #include "shell/terminal/TreeChanges.h"
@@ -35,37 +35,37 @@ void rescanAfterHotPlug() {
 // one rescan once they have been quiet this long.
 constexpr int hotPlugQuietMs = 300;
 
-int usbEventSocket = -1;
+int deviceEvents = -1;
 // Kept across keys: a key pressed during the quiet wait must not lose the rescan.
 bool rescanDue = false;
 
 }  // namespace
 
 void startHotPlugWatch() {
-    usbEventSocket = openUsbDeviceEvents();
+    deviceEvents = hostedPlatform != nullptr ? hostedPlatform->openDeviceEvents() : -1;
     rescanDue = false;
 }
 
 void endHotPlugWatch() {
-    if (usbEventSocket >= 0) close(usbEventSocket);
-    usbEventSocket = -1;
+    if (deviceEvents >= 0) hostedPlatform->closeDeviceEvents(deviceEvents);
+    deviceEvents = -1;
 }
 
 // The next key, rescanning in between whenever USB devices came or went.
 // Keys ncurses already holds come first, so poll only ever waits for new bytes.
 int nextKey() {
-    if (usbEventSocket < 0) return getch();
+    if (deviceEvents < 0) return getch();
     for (;;) {
         nodelay(stdscr, TRUE);
         const int held = getch();
         nodelay(stdscr, FALSE);
         if (held != ERR) return held;
-        pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {usbEventSocket, POLLIN, 0}};
+        pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {deviceEvents, POLLIN, 0}};
         const int ready = poll(sources, 2, rescanDue ? hotPlugQuietMs : -1);
         if (ready < 0 && errno == EINTR) continue;  // a resize: ncurses has KEY_RESIZE for the next getch
         if (ready < 0 || (sources[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return getch();
         if ((sources[1].revents & POLLIN) != 0) {
-            if (readUsbDeviceEvents(usbEventSocket)) rescanDue = true;
+            if (hostedPlatform->readDeviceEvents(deviceEvents)) rescanDue = true;
             continue;
         }
         if (ready == 0 && rescanDue) {

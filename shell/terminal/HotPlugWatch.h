@@ -7,7 +7,8 @@
 // Not a key: the tree was scanned again after a hot-plug, and is redrawn.
 inline constexpr int rescannedKey = KEY_MAX + 1;
 
-// Starts watching the kernel's USB device events (nothing when it cannot);
+// Starts watching the hosted platform's device events (nothing where it has
+// none or cannot open them);
 // endHotPlugWatch stops it.
 void startHotPlugWatch();
 void endHotPlugWatch();

@@ -20,7 +20,6 @@ struct TerminalState {
     bool hideEmptyPorts = false;
     unsigned scanCount = 0;     // scans so far: the report rows kept for one are stale after the next
     std::wstring searchText;    // the last search, marked in the report; empty: none
-    bool kernelDetails = false; // a Linux tree: every scan's nodes get the kernel's details
     bool showDetails = false;   // the right pane shows the details instead of the report
 };
 

@@ -221,15 +221,6 @@ void toggleDetails() {
                                                      : L"Report (d: details from the kernel)";
 }
 
-// The kernel's details of a Linux tree are read right after each scan, as
-// the tree stands then.
-void readDetailsAfterScan() {
-    if (terminalState.kernelDetails)
-        readDetailsOfNodes();
-    else
-        forgetDetailsOfNodes();
-}
-
 void toggleEmptyPorts() {
     terminalState.hideEmptyPorts = !terminalState.hideEmptyPorts;
     const MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected);
@@ -288,16 +279,14 @@ bool isHiddenItem(TreeItem handle) {
 void scanAgain() {
     drawScreen(L"Scanning...");
     startRecordedScan();  // S saves this scan alone
-    runRefresh();
-    readDetailsAfterScan();
+    // The system's details are read right after each scan, as the tree stands then.
+    runRefresh(readDetailsOfNodes);
     ++terminalState.scanCount;
 }
 
-int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices, bool kernelDetails) {
+int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
     terminalState = TerminalState{};
     terminalState.encoding = encoding;
-    terminalState.kernelDetails = kernelDetails;
-    if (kernelDetails) keepScanViewForDetails();
     if (!startTerminal()) {
         std::fprintf(stderr, "vorlank: needs a terminal on standard output, and TERM naming it\n");
         return 1;
@@ -306,9 +295,7 @@ int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices, bool kernelDetail
     // so the screen is started first and the scan waits for the box.
     setMessageBoxHandler(showMessageBox);
     drawScreen();
-    startPrivilegeWatch();
-    runFirstScan();
-    readDetailsAfterScan();
+    runFirstScan(readDetailsOfNodes);
     terminalState.status = privilegeNotice();  // said once, after the first scan
     terminalState.treeShown = true;
     // Opened after the first scan: what changed before it is in that scan.

@@ -6,6 +6,7 @@
 
 // Returns the exit status: 0 when the user ended it, 1 when the terminal
 // could not be started (with a message on standard error). watchUsbDevices:
-// scan again by itself when a USB device is added or removed (live Linux only).
-// kernelDetails: a Linux tree, whose nodes get the kernel's details (d).
-int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices, bool kernelDetails);
+// scan again by itself when a USB device is added or removed (where the
+// hosted platform gives device events). The nodes get the system's details
+// (d) where the hosted platform gives them.
+int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices);

@@ -101,5 +101,5 @@ int main(int argc, char** argv) {
     // Copies and simulated machines never change while they are shown.
     const bool live = choice.machineFile.empty() && choice.rootDir.empty();
     const bool linuxTree = choice.machineFile.empty();
-    return runTerminalUi(linuxTree ? ByteEncoding::localeCharset : ByteEncoding::windows1252, live && watch, linuxTree);
+    return runTerminalUi(linuxTree ? ByteEncoding::localeCharset : ByteEncoding::windows1252, live && watch);
 }

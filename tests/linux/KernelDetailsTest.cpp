@@ -27,11 +27,12 @@ json detailsDump(const std::string& rootDir, void (*betweenScanAndDetails)() = n
     std::filesystem::current_path(emptyFolder.root);
     resetRunState();
     useLinuxTable(rootDir);
-    keepScanViewForDetails();
-    runFirstScan();
-    if (betweenScanAndDetails != nullptr) betweenScanAndDetails();
-    readDetailsOfNodes();
-    keepScanViewPastScan(false);
+    static void (*between)() = nullptr;
+    between = betweenScanAndDetails;
+    runFirstScan([] {
+        if (between != nullptr) between();
+        readDetailsOfNodes();
+    });
     std::filesystem::current_path(previous);
     return json::parse(formatDumpJson(detailsJsonOfNode))["nodes"];
 }

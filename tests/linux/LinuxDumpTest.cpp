@@ -25,7 +25,7 @@ std::string scanInEmptyFolder(void (*scanCommand)()) {
 std::string linuxDumpJson(const std::string& rootDir) {
     resetRunState();
     useLinuxTable(rootDir);
-    return scanInEmptyFolder(runFirstScan);
+    return scanInEmptyFolder([] { runFirstScan(); });
 }
 
 std::vector<std::string> nodeTexts(const nlohmann::json& dump) {
@@ -106,7 +106,7 @@ TEST(LinuxDump, RefreshSeesTheTreeAsItIsNow) {
     std::filesystem::remove(tree.root + "/sys/bus/usb/devices/1-1");
     std::filesystem::remove(tree.root + "/sys/bus/usb/devices/1-1:1.0");
     tree.writeFile("sys/devices/pci0000:00/0000:00:01.0/usb1/1-2/product", "Edited Mouse\n");
-    const nlohmann::json refreshed = nlohmann::json::parse(scanInEmptyFolder(runRefresh));
+    const nlohmann::json refreshed = nlohmann::json::parse(scanInEmptyFolder([] { runRefresh(); }));
     const nlohmann::json fresh = nlohmann::json::parse(linuxDumpJson(tree.root));
 
     EXPECT_EQ(nodeTexts(before)[3], "QEMU USB Keyboard (QEMU)");

@@ -18,6 +18,7 @@ void useLinuxTable(const std::string& rootDir) {
     std::string message;
     ASSERT_TRUE(prepareLinuxPlatform(rootDir, &message)) << message;
     usePlatform(&linuxPlatform);
+    useHostedPlatform(&linuxHostedPlatform);
 }
 
 HandMadeTree::HandMadeTree() {

@@ -12,9 +12,9 @@
 #include <fstream>
 
 #include "LinuxTableSupport.h"
-#include "platform/linux/UsbDeviceEvents.h"
 #include "lookup/SystemErrorText.h"
 #include "platform/linux/ErrorTexts.h"
+#include "platform/linux/UsbDeviceEvents.h"
 
 namespace {
 

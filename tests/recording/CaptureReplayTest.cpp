@@ -7,12 +7,12 @@
 
 #include "BenchMachines.h"
 #include "CaptureSupport.h"
+#include "platform/UsbRecords.h"
 #include "platform/simulated/SimulatedPlatform.h"
 #include "shell/CaptureCommands.h"
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 #include "support/SimulatedRun.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "model/ValueText.h"
+#include "platform/UsbRecords.h"
 #include "platform/simulated/SimulatedPlatform.h"
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 #include "support/SimulatedRun.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "platform/UsbRecords.h"
 #include "platform/simulated/SimulatedPlatform.h"
-#include "usbhost/UsbRecords.h"
 
 namespace {
 

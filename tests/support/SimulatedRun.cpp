@@ -3,12 +3,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "lookup/UsbIdDatabase.h"
-#include "model/NodeTable.h"
+#include "platform/HostedPlatform.h"
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
 #include "platform/simulated/SimulatedPlatform.h"
-#include "scan/ScanState.h"
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 
@@ -30,13 +28,10 @@ bool runMachine(const std::string& machinePath, std::string* loadError) {
 }  // namespace
 
 void resetRunState() {
-    memoryTreeDeleteAll();
-    shownMessages.clear();
+    forgetRun();
+    memoryTreeDeleteAll();  // whichever table filled it
     setMessageBoxHandler(nullptr);
-    forgetUsbIdDatabase();
-    createNodeTable();
-    portParentItem = 0;
-    portItem = 0;
+    useHostedPlatform(nullptr);
 }
 
 std::string runSimulatedMachineJson(const std::string& machinePath) {

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Forgets everything an earlier run left: the tree, the message boxes, the
-// ID list load, the scan's globals.
+// Forgets everything an earlier run left, as a replay does (forgetRun),
+// and what a test may have set besides: the memory tree whichever table
+// filled it, the message box handler, the hosted platform.
 void resetRunState();
 
 // Loads the machine file, runs the first scan and returns the dump JSON

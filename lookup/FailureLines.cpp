@@ -1,4 +1,4 @@
-#include "scan/FailureLines.h"
+#include "lookup/FailureLines.h"
 
 #include "lookup/SystemErrorText.h"
 #include "model/NodeTable.h"

@@ -1,0 +1,58 @@
+// What a hosted platform adds beside the Windows operations: the scan's
+// begin and end, the system's own details of each node, device events for
+// hot-plug and a note on what the user may not reach.
+//
+// The table is optional: the Win32, simulated and recording tables have
+// none, and every front end works without it. It is chosen at start-up with
+// the platform table, and the scan never calls it: the front ends do,
+// around a scan and for the nodes they show.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/NodePlace.h"
+
+// One named value, ready for both forms: JSON and the text of the panes.
+struct DetailField {
+    std::string key;    // JSON name: "speed_mbps"
+    std::string label;  // text label: "Speed"
+    std::string json;   // the value as JSON: 480, "usbhid", null, ["/dev/sdb"]
+    std::string shown;  // the value as text (UTF-8): "480 Mb/s"
+    std::vector<std::vector<DetailField>> records;  // a list of records (interfaces); json and shown unused
+};
+
+using NodeDetails = std::vector<DetailField>;
+
+struct HostedPlatformOps {
+    const char* name;
+
+    // Around every scan, before its first request and after the front end
+    // is done reading what the scan saw: what the system answers in between
+    // is one consistent view of it, each fact read once.
+    void (*scanBegins)();
+    void (*scanEnds)();
+
+    // The system's details of the node the scan found at place (its kind
+    // included, which the caller adds as the first field itself). False,
+    // leaving *details empty, when the system does not know the place.
+    bool (*nodeDetails)(const NodePlace& place, NodeDetails* details);
+
+    // A UTF-8 text (the details) in the character set of the reports.
+    std::string (*reportText)(const std::string& utf8);
+
+    // A descriptor that becomes readable when devices may have come or
+    // gone, for the front end's poll loop; -1 when there is none.
+    int (*openDeviceEvents)();
+    // Reads what is waiting; true when a USB device came or went.
+    bool (*readDeviceEvents)(int events);
+    void (*closeDeviceEvents)(int events);
+
+    // After a scan: one line (ASCII) saying why it shows less than it could
+    // (no right to send control requests, a copied tree); empty otherwise.
+    std::string (*accessNote)();
+};
+
+// Null where the platform adds nothing.
+extern const HostedPlatformOps* hostedPlatform;
+void useHostedPlatform(const HostedPlatformOps* ops);

@@ -1,0 +1,81 @@
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/linux/AnsiText.h"
+#include "platform/linux/DeviceHandles.h"
+#include "platform/linux/DeviceNames.h"
+#include "platform/linux/KernelDetailFields.h"
+#include "platform/linux/KernelDetails.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/ScanView.h"
+#include "platform/linux/SysfsFiles.h"
+#include "platform/linux/UsbDeviceEvents.h"
+#include "platform/linux/UsbfsControl.h"
+
+namespace {
+
+void linuxScanBegins() {
+    beginScanView();
+    usbfsRefusals = UsbfsRefusals{};
+}
+
+void linuxScanEnds() { endScanView(); }
+
+// A node is found in sysfs by the names the Linux table gave it: a
+// controller's "\\.\HCDn" is the n-th bus, a hub's path holds its sysfs name.
+bool linuxNodeDetails(const NodePlace& place, NodeDetails* details) {
+    switch (place.kind) {
+        case NodeKind::controller: {
+            std::uint32_t bus = 0;
+            ControllerDetails controller;
+            if (!busOfControllerPath(place.devicePath, &bus) || !readControllerDetails(bus, &controller)) return false;
+            *details = controllerFields(controller);
+            return true;
+        }
+        case NodeKind::port: {
+            PortDetails port;
+            if (!readPortDetails(sysfsNameOfHubPath(place.devicePath), place.port, &port)) return false;
+            *details = portFields(port);
+            return true;
+        }
+        case NodeKind::device:
+        case NodeKind::hub: {
+            DeviceDetails device;
+            if (!readDeviceDetails(deviceNameOnPort(sysfsNameOfHubPath(place.devicePath), place.port), &device))
+                return false;
+            *details = deviceFields(device);
+            return true;
+        }
+        case NodeKind::computer:
+        case NodeKind::none: break;
+    }
+    return false;
+}
+
+void closeDeviceEvents(int events) {
+    if (events >= 0) close(events);
+}
+
+// The README section explains what root or a udev rule adds.
+std::string linuxAccessNote() {
+    if (sysfsRoot.copiedTree) return "Copied tree: only read, no control requests (README: The Linux port)";
+    if (usbfsRefusals.count == 0) return std::string();
+    if (usbfsRefusals.lastErrno == ENOENT)
+        return "No device nodes in /dev/bus/usb: no control requests (README: The Linux port)";
+    return "No write access to /dev/bus/usb: no control requests (README: The Linux port)";
+}
+
+}  // namespace
+
+const HostedPlatformOps linuxHostedPlatform{
+    .name = "linux",
+    .scanBegins = linuxScanBegins,
+    .scanEnds = linuxScanEnds,
+    .nodeDetails = linuxNodeDetails,
+    .reportText = utf8ToLocaleText,
+    .openDeviceEvents = openUsbDeviceEvents,
+    .readDeviceEvents = readUsbDeviceEvents,
+    .closeDeviceEvents = closeDeviceEvents,
+    .accessNote = linuxAccessNote,
+};
