@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t regSz = 1;
 
 struct OpenKey {
     bool inUse = false;
@@ -101,34 +100,34 @@ OpenKey* openKeyOf(RegistryKey key) {
 std::int32_t linuxRegistryOpenKey(RegistryKey root, const char* subKeyPath, RegistryKey* key) {
     OpenKey entry;
     if (root != hkeyLocalMachine || subKeyPath == nullptr || !keyValue(subKeyPath, &entry))
-        return ERROR_FILE_NOT_FOUND;
+        return registryStatus(ERROR_FILE_NOT_FOUND);
     entry.inUse = true;
     std::size_t slot = 0;
     while (slot < openKeys.size() && openKeys[slot].inUse) ++slot;
     if (slot == openKeys.size()) openKeys.emplace_back();
     openKeys[slot] = entry;
     *key = firstKeyHandle + slot;
-    return ERROR_SUCCESS;
+    return registryStatus(ERROR_SUCCESS);
 }
 
 std::int32_t linuxRegistryQueryValue(RegistryKey key, const char* valueName, std::uint32_t* type,
                                      std::uint8_t* data, std::uint32_t* size) {
     const OpenKey* entry = openKeyOf(key);
-    if (entry == nullptr) return ERROR_INVALID_HANDLE;
-    if (valueName == nullptr || !equalNoCase(valueName, entry->valueName)) return ERROR_FILE_NOT_FOUND;
+    if (entry == nullptr) return registryStatus(ERROR_INVALID_HANDLE);
+    if (valueName == nullptr || !equalNoCase(valueName, entry->valueName)) return registryStatus(ERROR_FILE_NOT_FOUND);
     const std::uint32_t needed = static_cast<std::uint32_t>(entry->valueText.size() + 1);  // regSz keeps its NUL
     if (type != nullptr) *type = regSz;
     if (data == nullptr) {
         if (size != nullptr) *size = needed;
-        return ERROR_SUCCESS;
+        return registryStatus(ERROR_SUCCESS);
     }
-    if (size == nullptr) return ERROR_INVALID_PARAMETER;
+    if (size == nullptr) return registryStatus(ERROR_INVALID_PARAMETER);
     const std::uint32_t room = *size;
     *size = needed;
-    if (room < needed) return ERROR_MORE_DATA;
+    if (room < needed) return registryStatus(ERROR_MORE_DATA);
     std::copy(entry->valueText.begin(), entry->valueText.end(), data);
     data[needed - 1] = 0;
-    return ERROR_SUCCESS;
+    return registryStatus(ERROR_SUCCESS);
 }
 
 void linuxRegistryCloseKey(RegistryKey key) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/UsbRecords.h"
+#include "platform/WindowsCodes.h"
 #include "platform/common/Utf8.h"
 #include "platform/common/Windows1252.h"
 #include "platform/recording/Recording.h"
@@ -17,10 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::int32_t ERROR_FILE_NOT_FOUND = 2;
-constexpr std::uint32_t REG_SZ_TYPE = 1;
 // The ID list gives no error number; the simulated table only needs one.
-constexpr std::uint32_t ERROR_READ_FAULT = 30;
 
 std::string hexOf(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -222,7 +220,7 @@ Json deviceJson(const RecordedDevice& device) {
 Json valueJson(const RecordedValue& value) {
     if (value.sizeStatus != 0) return failure(static_cast<std::uint32_t>(value.sizeStatus));
     const std::string& data = value.data;
-    const bool plainText = value.type == REG_SZ_TYPE && !data.empty() && data.find('\0') == data.size() - 1;
+    const bool plainText = value.type == regSz && !data.empty() && data.find('\0') == data.size() - 1;
     if (plainText) return Json(windows1252Text(data.substr(0, data.size() - 1)));
     return Json{{"type", value.type}, {"hex", hexOf(data)}};
 }
@@ -242,13 +240,13 @@ Json registryJson(const Recording& recording) {
     for (const auto& [folded, key] : recording.registry) {
         const std::string path = windows1252Text(key.path);
         if (key.status != 0) {
-            if (key.status != ERROR_FILE_NOT_FOUND || hasListedKeyBelow(recording, folded))
+            if (key.status != registryStatus(ERROR_FILE_NOT_FOUND) || hasListedKeyBelow(recording, folded))
                 registry[path] = failure(static_cast<std::uint32_t>(key.status));
             continue;
         }
         Json values = Json::object();
         for (const auto& [foldedValue, value] : key.values)
-            if (value.sizeStatus != ERROR_FILE_NOT_FOUND) values[windows1252Text(value.name)] = valueJson(value);
+            if (value.sizeStatus != registryStatus(ERROR_FILE_NOT_FOUND)) values[windows1252Text(value.name)] = valueJson(value);
         registry[path] = values;
     }
     return registry;

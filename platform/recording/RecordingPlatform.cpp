@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "platform/UsbRecords.h"
+#include "platform/WindowsCodes.h"
 #include "platform/common/Windows1252.h"
 #include "platform/recording/Recording.h"
 #include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
 
 namespace {
-
-constexpr std::int32_t ERROR_FILE_NOT_FOUND = 2;
 
 const PlatformOps* inner = nullptr;
 Recording recording;

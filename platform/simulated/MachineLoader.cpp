@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 
+#include "platform/WindowsCodes.h"
 #include "platform/common/InputFile.h"
 #include "platform/common/Windows1252.h"
 #include "platform/simulated/DeviceAnswers.h"
@@ -16,13 +17,12 @@ SimulatedMachine simulatedMachine;
 
 namespace {
 
-constexpr std::uint32_t REG_SZ_TYPE = 1;
 
 /* --- Registry --- */
 
 bool readRegistryData(MachineReading& reading, const Json& value, const std::string& at, RegistryData* data) {
     if (value.is_string()) {
-        data->type = REG_SZ_TYPE;
+        data->type = regSz;
         data->data = utf8ToWindows1252(value.get<std::string>()) + '\0';
         return true;
     }

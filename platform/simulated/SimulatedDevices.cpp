@@ -5,16 +5,12 @@
 #include <map>
 
 #include "platform/UsbRecords.h"
+#include "platform/WindowsCodes.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedOperations.h"
 
 namespace {
 
-constexpr std::uint32_t ERROR_INVALID_FUNCTION = 1;
-constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;
-constexpr std::uint32_t ERROR_INVALID_HANDLE = 6;
-constexpr std::uint32_t ERROR_GEN_FAILURE = 31;
-constexpr std::uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
 
 // Each open handle with the path it was opened with. The device is looked
 // up again on every request, so a handle kept across a reload does no harm.

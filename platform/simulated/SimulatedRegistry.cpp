@@ -3,16 +3,13 @@
 #include <cstring>
 #include <map>
 
+#include "platform/WindowsCodes.h"
 #include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedOperations.h"
 
 namespace {
 
-constexpr std::int32_t ERROR_FILE_NOT_FOUND = 2;
-constexpr std::int32_t ERROR_INVALID_HANDLE = 6;
-constexpr std::int32_t ERROR_INVALID_PARAMETER = 87;
-constexpr std::int32_t ERROR_MORE_DATA = 234;
 
 // Each open key with its folded full path.
 std::map<RegistryKey, std::string> openKeys;
@@ -43,10 +40,10 @@ bool isParentOfListedKey(const std::string& path) {
 const RegistryData* findValue(RegistryKey key, const char* valueName, std::int32_t* status) {
     const auto open = openKeys.find(key);
     if (open == openKeys.end()) {
-        *status = ERROR_INVALID_HANDLE;
+        *status = registryStatus(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    *status = ERROR_FILE_NOT_FOUND;
+    *status = registryStatus(ERROR_FILE_NOT_FOUND);
     const auto listed = simulatedMachine.registry.find(open->second);
     if (listed == simulatedMachine.registry.end()) return nullptr;
     const auto value = listed->second.values.find(foldedRegistryNameOfAnsi(valueName != nullptr ? valueName : ""));
@@ -57,12 +54,12 @@ const RegistryData* findValue(RegistryKey key, const char* valueName, std::int32
 
 std::int32_t simulatedRegistryOpenKey(RegistryKey root, const char* subKeyPath, RegistryKey* key) {
     std::string path;
-    if (!pathOfRoot(root, &path)) return ERROR_INVALID_HANDLE;
+    if (!pathOfRoot(root, &path)) return registryStatus(ERROR_INVALID_HANDLE);
     // An open key's path is folded already; only the ANSI part is converted.
     if (subKeyPath != nullptr && *subKeyPath != '\0') path += "\\" + foldedRegistryNameOfAnsi(subKeyPath);
     const auto listed = simulatedMachine.registry.find(path);
     if (listed != simulatedMachine.registry.end() && listed->second.fails) return listed->second.status;
-    if (listed == simulatedMachine.registry.end() && !isParentOfListedKey(path)) return ERROR_FILE_NOT_FOUND;
+    if (listed == simulatedMachine.registry.end() && !isParentOfListedKey(path)) return registryStatus(ERROR_FILE_NOT_FOUND);
     lastKey += 4;
     openKeys[lastKey] = path;
     *key = lastKey;
@@ -77,14 +74,14 @@ std::int32_t simulatedRegistryQueryValue(RegistryKey key, const char* valueName,
     const RegistryData* value = findValue(key, valueName, &status);
     if (value == nullptr) return status;
     if (value->fails) return value->status;
-    if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+    if (data != nullptr && size == nullptr) return registryStatus(ERROR_INVALID_PARAMETER);
     if (type != nullptr) *type = value->type;
     if (size == nullptr) return 0;
     const auto needed = static_cast<std::uint32_t>(value->data.size());
     const bool fits = *size >= needed;
     *size = needed;
     if (data == nullptr) return 0;
-    if (!fits) return ERROR_MORE_DATA;
+    if (!fits) return registryStatus(ERROR_MORE_DATA);
     std::memcpy(data, value->data.data(), needed);
     return 0;
 }
