@@ -1,5 +1,6 @@
 #include "platform/common/DetailValues.h"
 
+#include "platform/common/Utf16.h"
 #include "platform/common/Utf8.h"
 
 std::string jsonUtf8String(const std::string& text) {
@@ -22,11 +23,9 @@ std::string jsonUtf8String(const std::string& text) {
             json += static_cast<char>(point);
         } else if (point >= 0x20 && point < 0x7F) {
             json += static_cast<char>(point);
-        } else if (point > 0xFFFF) {
-            escape(0xD800 + ((point - 0x10000) >> 10));
-            escape(0xDC00 + ((point - 0x10000) & 0x3FF));
         } else {
-            escape(point);
+            const Utf16Units units = utf16UnitsOf(point);
+            for (std::size_t i = 0; i < units.count; ++i) escape(units.unit[i]);
         }
     }
     return json + "\"";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/common/Utf16.h"
 #include "platform/common/Utf8.h"
 
 namespace {
@@ -31,19 +32,11 @@ std::uint32_t windows1252CodePoint(unsigned char byte) {
 std::string utf16ToWindows1252(const unsigned char* utf16le, std::size_t unitCount) {
     std::string text;
     text.reserve(unitCount);
-    for (std::size_t i = 0; i < unitCount; ++i) {
-        const std::uint32_t unit = utf16le[2 * i] | (utf16le[2 * i + 1] << 8);
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-        if (high && i + 1 < unitCount) {
-            const std::uint32_t next = utf16le[2 * i + 2] | (utf16le[2 * i + 3] << 8);
-            if (next >= 0xDC00 && next <= 0xDFFF) ++i;  // a pair: one character outside 1252
-            text += '?';
-        } else if (high || low) {
-            text += '?';
-        } else {
-            text += windows1252Byte(unit);
-        }
+    for (std::size_t i = 0; i < unitCount;) {
+        const Utf16Character character = utf16CharacterAt(utf16le, unitCount, i);
+        // A pair is one character outside 1252.
+        text += character.units == 2 || character.unpaired ? '?' : windows1252Byte(character.codePoint);
+        i += character.units;
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/common/Utf16.h"
 #include "platform/common/Utf8.h"
 
 namespace {
@@ -23,42 +24,15 @@ iconv_t converterToLocale() {
     return converter;
 }
 
-std::uint32_t unitAt(const unsigned char* bytes) { return bytes[0] | (bytes[1] << 8); }
-
-bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Units of the character at `unit`: 2 for a surrogate pair, else 1.
-std::size_t characterUnits(const unsigned char* utf16le, std::size_t unit, std::size_t unitCount) {
-    return isHighSurrogate(unitAt(utf16le + 2 * unit)) && unit + 1 < unitCount &&
-                   isLowSurrogate(unitAt(utf16le + 2 * unit + 2))
-               ? 2
-               : 1;
-}
-
 // Without a converter (an unknown character set): ASCII and "?".
 std::string asciiOnly(const unsigned char* utf16le, std::size_t unitCount) {
     std::string text;
-    for (std::size_t unit = 0; unit < unitCount; unit += characterUnits(utf16le, unit, unitCount)) {
-        const std::uint32_t value = unitAt(utf16le + 2 * unit);
-        text += value < 0x80 ? static_cast<char>(value) : '?';
+    for (std::size_t unit = 0; unit < unitCount;) {
+        const Utf16Character character = utf16CharacterAt(utf16le, unitCount, unit);
+        text += character.codePoint < 0x80 ? static_cast<char>(character.codePoint) : '?';
+        unit += character.units;
     }
     return text;
-}
-
-void appendUnit(std::string& utf16le, std::uint32_t unit) {
-    utf16le += static_cast<char>(unit & 0xFF);
-    utf16le += static_cast<char>(unit >> 8);
-}
-
-void appendCodePoint(std::string& utf16le, std::uint32_t codePoint) {
-    if (codePoint < 0x10000) {
-        appendUnit(utf16le, codePoint);
-        return;
-    }
-    codePoint -= 0x10000;
-    appendUnit(utf16le, 0xD800 | (codePoint >> 10));
-    appendUnit(utf16le, 0xDC00 | (codePoint & 0x3FF));
 }
 
 }  // namespace
@@ -80,7 +54,7 @@ std::string utf16ToLocaleText(const unsigned char* utf16le, std::size_t unitCoun
         if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
         // EILSEQ or EINVAL: the character here cannot be converted.
         const std::size_t unit = unitCount - inLeft / 2;
-        const std::size_t skipped = 2 * characterUnits(utf16le, unit, unitCount);
+        const std::size_t skipped = 2 * utf16CharacterAt(utf16le, unitCount, unit).units;
         text += '?';
         in += skipped;
         inLeft -= skipped;
@@ -93,7 +67,7 @@ std::string utf8ToUtf16le(const std::string& utf8) {
     for (std::size_t at = 0; at < utf8.size();) {
         std::uint32_t codePoint = 0;
         const std::size_t length = decodeUtf8Sequence(utf8, at, &codePoint);
-        appendCodePoint(utf16le, length == 0 ? 0xFFFD : codePoint);
+        appendUtf16le(utf16le, length == 0 ? 0xFFFD : codePoint);
         at += length == 0 ? 1 : length;
     }
     return utf16le;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/Utf16.h"
 #include "platform/linux/AnsiText.h"
 #include "platform/linux/ErrorTexts.h"
 #include "platform/linux/HubAnswers.h"
@@ -49,9 +50,8 @@ std::string stringDescriptorOf(const std::string& utf8) {
     std::string text = utf8ToUtf16le(utf8);
     if (text.size() > stringTextBytes) {
         text.resize(stringTextBytes);
-        const unsigned last = static_cast<unsigned char>(text[text.size() - 2]) |
-                              (static_cast<unsigned char>(text[text.size() - 1]) << 8);
-        if (last >= 0xD800 && last <= 0xDBFF) text.resize(text.size() - 2);  // half a pair
+        const auto* units = reinterpret_cast<const unsigned char*>(text.data());
+        if (isHighSurrogate(utf16UnitAt(units, text.size() / 2 - 1))) text.resize(text.size() - 2);  // half a pair
     }
     return std::string{static_cast<char>(2 + text.size()), static_cast<char>(stringType)} + text;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/UsbRecords.h"
 #include "platform/WindowsCodes.h"
+#include "platform/common/Utf16.h"
 #include "platform/common/Utf8.h"
 #include "platform/common/Windows1252.h"
 #include "platform/recording/Recording.h"
@@ -69,18 +70,14 @@ Json rawAnswer(const RecordedAnswer& answer) { return Json{{"hex", hexOf(changed
 // The UTF-16 units of a name area up to its NUL as UTF-8; false for a name
 // with an unpaired surrogate, which the text form cannot give.
 bool nameUtf8(const std::string& area, std::string* utf8) {
-    for (std::size_t i = 0; i + 1 < area.size(); i += 2) {
-        std::uint32_t unit = static_cast<unsigned char>(area[i]) | static_cast<unsigned char>(area[i + 1]) << 8;
-        if (unit == 0) return true;
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 3 >= area.size()) return false;
-            const std::uint32_t low = static_cast<unsigned char>(area[i + 2]) | static_cast<unsigned char>(area[i + 3]) << 8;
-            if (low < 0xDC00 || low > 0xDFFF) return false;
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        appendUtf8(*utf8, unit);
+    const auto* units = reinterpret_cast<const unsigned char*>(area.data());
+    const std::size_t unitCount = area.size() / 2;
+    for (std::size_t i = 0; i < unitCount;) {
+        const Utf16Character character = utf16CharacterAt(units, unitCount, i);
+        if (character.codePoint == 0) return true;
+        if (character.unpaired) return false;
+        appendUtf8(*utf8, character.codePoint);
+        i += character.units;
     }
     return true;
 }

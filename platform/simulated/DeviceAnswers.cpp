@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/UsbRecords.h"
+#include "platform/common/Utf16.h"
 #include "platform/common/Windows1252.h"
 
 namespace {
@@ -52,19 +53,8 @@ bool readAnswer(MachineReading& reading, const Json& value, const std::string& a
 
 std::string utf16leWithNul(const std::string& utf8) {
     std::string bytes;
-    const auto addUnit = [&bytes](std::uint32_t unit) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    };
-    for (const char32_t point : codePointsOf(utf8)) {
-        if (point > 0xFFFF) {
-            addUnit(0xD800 + ((point - 0x10000) >> 10));
-            addUnit(0xDC00 + ((point - 0x10000) & 0x3FF));
-        } else {
-            addUnit(point);
-        }
-    }
-    addUnit(0);
+    for (const char32_t point : codePointsOf(utf8)) appendUtf16le(bytes, point);
+    appendUtf16le(bytes, 0);
     return bytes;
 }
 
