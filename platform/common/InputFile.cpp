@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -16,83 +17,95 @@
 
 namespace {
 
+int openFlags(const FileReadRules& rules) {
 #ifdef _WIN32
-constexpr int openFlags = O_RDONLY | O_BINARY;
+    (void)rules;
+    return O_RDONLY | O_BINARY;
 #else
-constexpr int openFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    return O_RDONLY | O_NONBLOCK | O_CLOEXEC | (rules.followLinks ? 0 : O_NOFOLLOW);
 #endif
-
-std::string tooLarge() { return "it is larger than " + std::to_string(largestInputFile >> 20) + " MB"; }
-
-// What kind of thing the path is, in words, when it is not a regular file.
-bool isRegular(const struct stat& status, std::string* reason) {
-    if (S_ISREG(status.st_mode)) return true;
-    *reason = S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a regular file";
-    return false;
 }
+
+int notRegular(const struct stat& status) { return S_ISDIR(status.st_mode) ? EISDIR : EINVAL; }
 
 // Stops at the first chunk past the bound, so that a file that grows while
 // it is read (or reports a false size) is still caught.
-bool readAll(int file, std::string* bytes, std::string* reason) {
+int readAll(int file, const FileReadRules& rules, std::string* bytes) {
     char chunk[65536];
-    for (;;) {
-        const auto got = read(file, chunk, sizeof chunk);
+    while (rules.failPastBound || bytes->size() < rules.maxBytes) {
+        const std::size_t wanted = rules.failPastBound ? sizeof chunk : std::min(sizeof chunk, rules.maxBytes - bytes->size());
+        const auto got = read(file, chunk, static_cast<unsigned>(wanted));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            *reason = std::string("it cannot be read: ") + std::strerror(errno);
-            return false;
-        }
-        if (got == 0) return true;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
         bytes->append(chunk, static_cast<std::size_t>(got));
-        if (bytes->size() > largestInputFile) {
-            *reason = tooLarge();
-            return false;
-        }
+        if (bytes->size() > rules.maxBytes) return EFBIG;
+        // sysfs hands out an attribute whole in one read, and a regular file
+        // stops short only at its end: asking again costs a system call.
+        if (rules.shortReadEnds && static_cast<std::size_t>(got) < wanted) return 0;
     }
+    return 0;
 }
 
-bool readOpenFile(int file, std::string* bytes, std::string* reason) {
+int readOpenFile(int file, const FileReadRules& rules, std::string* bytes) {
     struct stat status {};
-    if (fstat(file, &status) != 0) {
-        *reason = std::string("it cannot be read: ") + std::strerror(errno);
-        return false;
+    if (fstat(file, &status) != 0) return errno;
+    if (!S_ISREG(status.st_mode)) return notRegular(status);
+    if (rules.failPastBound && status.st_size > static_cast<decltype(status.st_size)>(rules.maxBytes)) return EFBIG;
+    // sysfs gives every attribute a page's size: only a real file's is worth reserving.
+    if (rules.failPastBound) bytes->reserve(static_cast<std::size_t>(status.st_size));
+    return readAll(file, rules, bytes);
+}
+
+std::string reasonOf(int error, FileReadStep step) {
+    switch (error) {
+        case ENOENT: return "no such file";
+        case EISDIR: return "it is a directory";
+        case EINVAL: return "it is not a regular file";
+        case EFBIG: return "it is larger than " + std::to_string(largestInputFile >> 20) + " MB";
+        case ENOMEM: return "not enough memory to read it";
+        default: break;
     }
-    if (!isRegular(status, reason)) return false;
-    if (status.st_size > static_cast<decltype(status.st_size)>(largestInputFile)) {
-        *reason = tooLarge();
-        return false;
-    }
-    bytes->clear();
-    bytes->reserve(static_cast<std::size_t>(status.st_size));
-    return readAll(file, bytes, reason);
+    return std::string(step == FileReadStep::open ? "it cannot be opened: " : "it cannot be read: ") + std::strerror(error);
 }
 
 }  // namespace
+
+int readBoundedFile(const std::string& path, const FileReadRules& rules, std::string* bytes, FileReadStep* step) {
+    FileReadStep failedAt = FileReadStep::open;
+    bytes->clear();
+    const int file = open(path.c_str(), openFlags(rules));
+    int error = file < 0 ? errno : 0;
+    if (file >= 0) {
+        failedAt = FileReadStep::read;
+        error = readOpenFile(file, rules, bytes);
+        close(file);
+    }
+    if (step != nullptr) *step = error == 0 ? FileReadStep::none : failedAt;
+    return error;
+}
 
 bool readInputFile(const std::string& path, std::string* bytes, std::string* reason) {
     bytes->clear();
     struct stat status {};
     if (path.empty() || stat(path.c_str(), &status) != 0) {
-        *reason = path.empty() || errno == ENOENT ? std::string("no such file")
-                                                  : std::string("it cannot be opened: ") + std::strerror(errno);
+        *reason = reasonOf(path.empty() ? ENOENT : errno, FileReadStep::open);
         return false;
     }
     // Asked before the open too: Windows cannot open a directory at all.
-    if (!isRegular(status, reason)) return false;
-    const int file = open(path.c_str(), openFlags);
-    if (file < 0) {
-        *reason = std::string("it cannot be opened: ") + std::strerror(errno);
-        return false;
+    int error = S_ISREG(status.st_mode) ? 0 : notRegular(status);
+    FileReadStep step = FileReadStep::open;
+    if (error == 0) {
+        try {
+            error = readBoundedFile(path, FileReadRules{}, bytes, &step);
+        } catch (const std::bad_alloc&) {
+            error = ENOMEM;
+        }
     }
-    bool ok = false;
-    try {
-        ok = readOpenFile(file, bytes, reason);
-    } catch (const std::bad_alloc&) {
-        *reason = "not enough memory to read it";
-    }
-    close(file);
-    if (!ok) std::string().swap(*bytes);
-    return ok;
+    if (error == 0) return true;
+    *reason = reasonOf(error, step);
+    std::string().swap(*bytes);
+    return false;
 }
 
 void showUnreadableIdList(const std::string& path, const std::string& reason) {

@@ -1,19 +1,15 @@
 #include "platform/linux/PciIdList.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/common/InputFile.h"
 #include "platform/common/MessageLog.h"
 
 namespace {
-
-// Debian's list is 1.4 MB; anything far larger is not the list.
-constexpr off_t largestList = off_t{64} << 20;
 
 struct FileIdentity {
     dev_t device = 0;
@@ -72,36 +68,14 @@ void indexVendors(IndexedList& list) {
     }
 }
 
-// The whole file when it is a regular one within the bound; 0 or the errno,
-// EFBIG past the bound.
-int readList(const std::string& path, std::string* bytes) {
-    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return errno;
-    struct stat status {};
-    int result = fstat(file, &status) != 0 ? errno : !S_ISREG(status.st_mode) ? EINVAL : 0;
-    if (result == 0 && status.st_size > largestList) result = EFBIG;
-    char chunk[65536];
-    while (result == 0) {
-        const ssize_t got = read(file, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got < 0) result = errno;
-            break;
-        }
-        bytes->append(chunk, static_cast<std::size_t>(got));
-        if (bytes->size() > static_cast<std::size_t>(largestList)) result = EFBIG;  // it grew while read
-    }
-    close(file);
-    return result;
-}
-
 IndexedList loadList(const std::string& path, const FileIdentity& identity) {
     IndexedList list;
     list.identity = identity;
-    const int result = readList(path, &list.bytes);
+    // Debian's list is 1.4 MB; anything far larger is not the list.
+    const int result = readBoundedFile(path, FileReadRules{}, &list.bytes);
     if (result == EFBIG) {
-        const std::string text = path + " is larger than 64 MB, so it is not a PCI ID list; "
-                                        "host controllers are named without it.";
+        const std::string text = path + " is larger than " + std::to_string(largestInputFile >> 20) +
+                                 " MB, so it is not a PCI ID list; host controllers are named without it.";
         recordMessageBox(text.c_str(), "Vorlank - PCI ID list not used");
     }
     list.usable = result == 0;

@@ -1,14 +1,13 @@
 #include "platform/linux/SysfsFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/common/InputFile.h"
 #include "platform/linux/ScanView.h"
 
 SysfsRoot sysfsRoot;
@@ -59,35 +58,11 @@ std::vector<std::string> listDeviceNames() {
     return names;
 }
 
-// One read of a whole regular file, kept only as long as the bytes it
-// returned: nothing is zero-filled ahead of the read.
+// One read of a whole regular file, never through a link, kept only as long
+// as the bytes it returned; a file past the bound gives its first bytes.
 FileRead readRegularFile(const std::string& path, std::size_t maxBytes) {
-    // O_NONBLOCK: a FIFO planted in a copied tree must not stall the open.
-    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return {errno, {}};
-    struct stat status {};
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(file);
-        return {S_ISDIR(status.st_mode) ? EISDIR : EINVAL, {}};
-    }
     FileRead result;
-    char chunk[16384];
-    while (result.bytes.size() < maxBytes) {
-        const std::size_t wanted = std::min(sizeof chunk, maxBytes - result.bytes.size());
-        const ssize_t got = read(file, chunk, wanted);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            result.error = errno;
-            break;
-        }
-        if (got == 0) break;
-        result.bytes.append(chunk, static_cast<std::size_t>(got));
-        // A short read is the end: sysfs hands out an attribute whole in one
-        // read, and a regular file stops short only at its end. Asking again
-        // would cost one more system call per attribute.
-        if (static_cast<std::size_t>(got) < wanted) break;
-    }
-    close(file);
+    result.error = readBoundedFile(path, FileReadRules{maxBytes, false, false, true}, &result.bytes);
     return result;
 }
 
