@@ -46,7 +46,8 @@ std::string hubDeviceName(const UsbDevice& device) {
     std::string descriptors;
     if (readDeviceDescriptors(device, &descriptors) != 0 || descriptors.size() < 18) return {};
     if (static_cast<std::uint8_t>(descriptors[4]) != hubClass) return {};
-    const bool rootHub = device.name.rfind("usb", 0) == 0;
+    std::uint32_t bus = 0;
+    const bool rootHub = busOfRootHubName(device.name, &bus);
     const std::string kind = rootHub ? rootHubKind(device) : vendorProductText(deviceIdsOf(descriptors));
     return "USB#" + kind + "#" + device.name + "#" + usbHubInterfaceGuid;
 }

@@ -117,16 +117,6 @@ void collectDeviceNodes(const std::string& folder, int depth, std::vector<std::s
     }
 }
 
-// "1-2:1.0": the device's stem (the root hub's is "B-0"), a colon, the
-// configuration and the interface number.
-bool isInterfaceOf(const std::string& name, const std::string& stem) {
-    return name.size() > stem.size() + 1 && name.compare(0, stem.size(), stem) == 0 && name[stem.size()] == ':';
-}
-
-std::string interfaceStem(const std::string& deviceName, OptionalNumber bus) {
-    return deviceName.rfind("usb", 0) == 0 && bus ? std::to_string(*bus) + "-0" : deviceName;
-}
-
 InterfaceDetails interfaceDetails(const std::string& folder) {
     InterfaceDetails details;
     details.name = baseName(folder);
@@ -141,11 +131,10 @@ InterfaceDetails interfaceDetails(const std::string& folder) {
 }
 
 // The kernel makes folders for the active configuration's interfaces only.
-std::vector<InterfaceDetails> activeInterfaces(const UsbDevice& device, OptionalNumber bus) {
+std::vector<InterfaceDetails> activeInterfaces(const UsbDevice& device) {
     std::vector<InterfaceDetails> interfaces;
-    const std::string stem = interfaceStem(device.name, bus);
     for (const std::string& name : subfolders(device.folder))
-        if (isInterfaceOf(name, stem)) interfaces.push_back(interfaceDetails(device.folder + "/" + name));
+        if (isInterfaceName(name, device.name)) interfaces.push_back(interfaceDetails(device.folder + "/" + name));
     std::stable_sort(interfaces.begin(), interfaces.end(), [](const InterfaceDetails& a, const InterfaceDetails& b) {
         return a.number.value_or(0xFFFFFFFFu) < b.number.value_or(0xFFFFFFFFu);
     });
@@ -182,11 +171,6 @@ PciNames pciNamesOf(const std::string& controller) {
 
 }  // namespace
 
-std::string deviceNameOnPort(const std::string& hubName, std::uint32_t port) {
-    if (hubName.rfind("usb", 0) == 0) return hubName.substr(3) + "-" + std::to_string(port);
-    return hubName + "." + std::to_string(port);
-}
-
 bool readControllerDetails(std::uint32_t bus, ControllerDetails* details) {
     UsbDevice rootHub;
     if (findUsbDevice(rootHubDeviceName(bus), &rootHub) != 0) return false;
@@ -215,12 +199,9 @@ bool readPortDetails(const std::string& hubName, std::uint32_t port, PortDetails
     if (findUsbDevice(hubName, &hub) != 0) return false;
     *details = PortDetails{};
     details->portPath = deviceNameOnPort(hubName, port);
-    // The ports hang below the hub's interface 0 of its active configuration.
-    const OptionalNumber bus = attributeNumber(hub.folder, "busnum", 10);
     const OptionalNumber configuration = attributeNumber(hub.folder, "bConfigurationValue", 10);
     if (!configuration) return true;
-    const std::string folder = hub.folder + "/" + interfaceStem(hubName, bus) + ":" + std::to_string(*configuration) +
-                               ".0/" + hubName + "-port" + std::to_string(port);
+    const std::string folder = hub.folder + "/" + portFolderPath(hubName, *configuration, port);
     if (!isPlainFolder(folder)) return true;
     details->connectType = attributeText(folder, "connect_type");
     details->overCurrentCount = attributeNumber(folder, "over_current_count", 10);
@@ -241,7 +222,7 @@ bool readDeviceDetails(const std::string& deviceName, DeviceDetails* details) {
     details->usbVersion = trimmedAttribute(folder, "version");
     details->activeConfiguration = attributeNumber(folder, "bConfigurationValue", 10);
     details->reportedConfiguration = firstConfigurationValue(device);
-    details->interfaces = activeInterfaces(device, details->bus);
+    details->interfaces = activeInterfaces(device);
     details->usbfsNode = deviceNodeName(folder);
     details->runtimeStatus = attributeText(folder, "power/runtime_status");
     details->powerControl = attributeText(folder, "power/control");

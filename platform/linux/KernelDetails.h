@@ -63,6 +63,3 @@ bool readDeviceDetails(const std::string& deviceName, DeviceDetails* details);
 // Port `port` of the hub (a device name, "usb1" for a root hub). False when
 // the hub is not in the tree.
 bool readPortDetails(const std::string& hubName, std::uint32_t port, PortDetails* details);
-
-// The sysfs name of what hangs on port `port` of the hub: "1-2" on usb1, "1-2.3" on 1-2.
-std::string deviceNameOnPort(const std::string& hubName, std::uint32_t port);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/linux/SysfsFiles.h"
+#include "platform/linux/SysfsNames.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ constexpr std::size_t descriptorFileBytes = 1 << 20;
 constexpr std::uint8_t configurationType = 2;
 constexpr std::uint8_t interfaceType = 4;
 constexpr std::uint8_t endpointType = 5;
-
-bool isRootHub(const std::string& name) { return name.rfind("usb", 0) == 0; }
-
-bool busOfRootHubName(const std::string& name, std::uint32_t* bus) {
-    if (!isRootHub(name) || name.size() == 3 || name.size() > 12) return false;
-    if (name.find_first_not_of("0123456789", 3) != std::string::npos) return false;
-    *bus = static_cast<std::uint32_t>(std::strtoul(name.c_str() + 3, nullptr, 10));
-    return true;
-}
 
 std::uint8_t byteAt(const std::string& bytes, std::size_t offset) {
     return static_cast<std::uint8_t>(bytes[offset]);
@@ -55,13 +47,8 @@ std::vector<std::pair<std::size_t, std::size_t>> configurationRanges(const std::
     return ranges;
 }
 
-// Interfaces of configuration C are named <device>:C.I, where the root
-// hub's <device> is "<bus>-0".
 std::string interfaceFolder(const UsbDevice& device, std::uint32_t configuration, std::uint32_t number) {
-    std::string stem = device.name;
-    std::uint32_t bus = 0;
-    if (busOfRootHubName(device.name, &bus)) stem = std::to_string(bus) + "-0";
-    return device.folder + "/" + stem + ":" + std::to_string(configuration) + "." + std::to_string(number);
+    return device.folder + "/" + interfaceName(device.name, configuration, number);
 }
 
 }  // namespace
@@ -77,17 +64,13 @@ std::vector<std::uint32_t> usbBusNumbers() {
     return buses;
 }
 
-std::string rootHubDeviceName(std::uint32_t bus) { return "usb" + std::to_string(bus); }
-
 int findUsbDevice(const std::string& name, UsbDevice* device) {
     device->name = name;
     return usbDeviceFolder(name, &device->folder);
 }
 
 int childOnPort(const UsbDevice& hub, std::uint32_t port, UsbDevice* child) {
-    std::uint32_t bus = 0;
-    child->name = busOfRootHubName(hub.name, &bus) ? std::to_string(bus) + "-" + std::to_string(port)
-                                                   : hub.name + "." + std::to_string(port);
+    child->name = deviceNameOnPort(hub.name, port);
     // A child's folder always lies inside its hub's own folder.
     child->folder = hub.folder + "/" + child->name;
     return isPlainFolder(child->folder) ? 0 : ENOENT;

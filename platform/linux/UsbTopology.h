@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/SysfsNames.h"
+
 struct UsbDevice {
     std::string name;    // as in /sys/bus/usb/devices: "usb1", "1-2.3"
     std::string folder;  // its resolved sysfs folder
@@ -14,8 +16,6 @@ struct UsbDevice {
 
 // The bus numbers that have a root hub, in numeric order (usb10 after usb9).
 std::vector<std::uint32_t> usbBusNumbers();
-
-std::string rootHubDeviceName(std::uint32_t bus);
 
 // Returns 0, or the errno that finding the device gave.
 int findUsbDevice(const std::string& name, UsbDevice* device);
