@@ -31,6 +31,18 @@ std::string convertedValue(const std::string& data, std::uint32_t type) {
     }
 }
 
+// Every key opened here is closed here, on every way out of the read.
+struct OpenedRegistryKey {
+    RegistryKey key = 0;
+    bool opened = false;
+    OpenedRegistryKey() = default;
+    OpenedRegistryKey(const OpenedRegistryKey&) = delete;
+    OpenedRegistryKey& operator=(const OpenedRegistryKey&) = delete;
+    ~OpenedRegistryKey() {
+        if (opened) platform->registryCloseKey(key);
+    }
+};
+
 }  // namespace
 
 std::int32_t readRegistryValue(RegistryKey rootKey, const std::string& subKeyPath,
@@ -38,22 +50,19 @@ std::int32_t readRegistryValue(RegistryKey rootKey, const std::string& subKeyPat
                                std::uint32_t& valueType) {
     valueText.clear();
     valueType = regNone;
-    RegistryKey key = 0;
-    std::int32_t status = platform->registryOpenKey(rootKey, subKeyPath.c_str(), &key);
+    OpenedRegistryKey opened;
+    std::int32_t status = platform->registryOpenKey(rootKey, subKeyPath.c_str(), &opened.key);
     if (status != 0) return status;
+    opened.opened = true;
 
     std::uint32_t size = 0;
-    status = platform->registryQueryValue(key, valueName.c_str(), nullptr, nullptr, &size);
-    if (status != 0) {
-        platform->registryCloseKey(key);
-        return status;
-    }
+    status = platform->registryQueryValue(opened.key, valueName.c_str(), nullptr, nullptr, &size);
+    if (status != 0) return status;
 
     std::string data(size, '\0');
     std::uint32_t written = size;
-    status = platform->registryQueryValue(key, valueName.c_str(), &valueType,
+    status = platform->registryQueryValue(opened.key, valueName.c_str(), &valueType,
                                           reinterpret_cast<std::uint8_t*>(data.data()), &written);
     valueText = convertedValue(data, valueType);
-    platform->registryCloseKey(key);
     return status;
 }

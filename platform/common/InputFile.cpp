@@ -14,6 +14,7 @@
 #include <new>
 
 #include "platform/Platform.h"
+#include "platform/common/OwnedFile.h"
 
 namespace {
 
@@ -74,12 +75,11 @@ std::string reasonOf(int error, FileReadStep step) {
 int readBoundedFile(const std::string& path, const FileReadRules& rules, std::string* bytes, FileReadStep* step) {
     FileReadStep failedAt = FileReadStep::open;
     bytes->clear();
-    const int file = open(path.c_str(), openFlags(rules));
-    int error = file < 0 ? errno : 0;
-    if (file >= 0) {
+    const OwnedFile file(open(path.c_str(), openFlags(rules)));
+    int error = file.isOpen() ? 0 : errno;
+    if (file.isOpen()) {
         failedAt = FileReadStep::read;
-        error = readOpenFile(file, rules, bytes);
-        close(file);
+        error = readOpenFile(file.fd, rules, bytes);
     }
     if (step != nullptr) *step = error == 0 ? FileReadStep::none : failedAt;
     return error;

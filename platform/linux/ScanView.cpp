@@ -1,7 +1,5 @@
 #include "platform/linux/ScanView.h"
 
-#include <unistd.h>
-
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -31,12 +29,7 @@ void beginScanView() {
     view.emplace();
 }
 
-void endScanView() {
-    if (!view) return;
-    for (const auto& [key, node] : view->usbfsNodes)
-        if (node.file >= 0) close(node.file);
-    view.reset();
-}
+void endScanView() { view.reset(); }
 
 bool scanViewActive() { return view.has_value(); }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/OwnedFile.h"
+
 // Starts a fresh view; one still open is dropped first.
 void beginScanView();
 
@@ -54,7 +56,7 @@ void keepDeviceNames(const std::vector<std::string>& names);
 // A device's usbfs node, opened for writing once per view.
 struct UsbfsNode {
     bool tried = false;
-    int file = -1;          // open descriptor, or -1
+    OwnedFile file;         // closed with the view
     int openError = 0;      // errno of the failed open (EACCES, EPERM, ...)
 };
 // The view's entry for (bus, device), created empty; null outside a view

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/common/OwnedFile.h"
+
 namespace {
 
 // The kernel's own multicast group; udev's rebroadcast (group 2) comes
@@ -28,16 +30,13 @@ bool hasPair(std::string_view message, std::string_view pair) {
 }  // namespace
 
 int openUsbDeviceEvents() {
-    const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
-    if (fd < 0) return -1;
+    OwnedFile events(socket(AF_NETLINK, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT));
+    if (!events.isOpen()) return -1;
     sockaddr_nl address{};
     address.nl_family = AF_NETLINK;
     address.nl_groups = kernelGroup;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    if (bind(events.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+    return events.release();
 }
 
 bool isUsbDeviceChange(const char* message, std::size_t size) {

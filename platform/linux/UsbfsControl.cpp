@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/common/OwnedFile.h"
 #include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 
@@ -32,18 +33,20 @@ int openNode(std::uint32_t bus, std::uint32_t device, int* openError) {
 
 // The node for this request: the view's, opened on its first use and kept
 // (a refusal too, so an ordinary user tries each device once per scan), or
-// outside a view one opened for this request alone (*own set). -1 with
-// *openError when it cannot be opened.
-int nodeForRequest(std::uint32_t bus, std::uint32_t device, bool* own, int* openError) {
+// outside a view one opened for this request alone, which *own keeps until
+// the request is done. -1 with *openError when it cannot be opened.
+int nodeForRequest(std::uint32_t bus, std::uint32_t device, OwnedFile* own, int* openError) {
     UsbfsNode* kept = viewedUsbfsNode(bus, device);
-    *own = kept == nullptr;
-    if (*own) return openNode(bus, device, openError);
+    if (kept == nullptr) {
+        *own = OwnedFile(openNode(bus, device, openError));
+        return own->fd;
+    }
     if (!kept->tried) {
         kept->tried = true;
-        kept->file = openNode(bus, device, &kept->openError);
+        kept->file = OwnedFile(openNode(bus, device, &kept->openError));
     }
     *openError = kept->openError;
-    return kept->file;
+    return kept->file.fd;
 }
 
 }  // namespace
@@ -53,7 +56,7 @@ UsbfsRefusals usbfsRefusals;
 UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbControlIn& request,
                             std::uint8_t* data, int* received, int* errnoValue) {
     if (sysfsRoot.copiedTree || bus > 999 || device > 999) return UsbfsOutcome::notPermitted;
-    bool own = false;
+    OwnedFile own;
     int openError = 0;
     const int file = nodeForRequest(bus, device, &own, &openError);
     // A remembered refusal counts for each request it stops, as a fresh one would.
@@ -72,7 +75,6 @@ UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbCo
         result = ioctl(file, USBDEVFS_CONTROL, &transfer);
     } while (result < 0 && errno == EINTR);
     const int failure = errno;
-    if (own) close(file);
     if (result < 0) {
         // EPERM/EACCES here means the node refused ioctls after all: sysfs answers.
         if (failure == EPERM || failure == EACCES) return refused(failure);
