@@ -32,17 +32,6 @@ inline constexpr std::uint32_t localeEnglishLanguage = 0x1001;  // LOCALE_SENGLA
 inline constexpr std::uint32_t localeEnglishCountry = 0x1002;   // LOCALE_SENGCOUNTRY
 inline constexpr std::uint32_t localeLanguage = 0x0002;         // LOCALE_SLANGUAGE
 
-// Where a machine file keeps each of the three names: 0, 1, 2, or -1 for
-// another kind of name.
-inline constexpr int localeNameIndex(std::uint32_t lcType) {
-    switch (lcType) {
-    case localeEnglishLanguage: return 0;
-    case localeEnglishCountry: return 1;
-    case localeLanguage: return 2;
-    default: return -1;
-    }
-}
-
 // What TVM_INSERTITEMA receives: the node table decides every field, the
 // platform only delivers it. The item is always inserted as the last child
 // (TVI_LAST) with cChildren 0.

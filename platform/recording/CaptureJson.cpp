@@ -33,13 +33,6 @@ std::string hexOf(const std::string& bytes) {
     return text;
 }
 
-std::string hexKey(std::uint32_t number, int digits) {
-    static const char hex[] = "0123456789abcdef";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, number >>= 4) text[static_cast<std::size_t>(i)] = hex[number & 15];
-    return text;
-}
-
 // Windows-1252 bytes as the Unicode text the machine file holds.
 std::string windows1252Text(const std::string& bytes) {
     std::string utf8;
@@ -58,6 +51,14 @@ template <typename Number>
 Number numberAt(const std::string& record, std::size_t offset) {
     Number number{};
     std::memcpy(&number, record.data() + offset, sizeof number);
+    return number;
+}
+
+// A record field's little-endian number.
+std::uint32_t fieldNumber(const std::string& record, const RecordField& field) {
+    std::uint32_t number = 0;
+    for (std::size_t i = field.width; i > 0; --i)
+        number = (number << 8) | static_cast<unsigned char>(record[field.offset + i - 1]);
     return number;
 }
 
@@ -117,20 +118,13 @@ Json nameAnswer(const RecordedAnswer& answer, std::size_t lengthOffset) {
 Json nodeInformationAnswer(const RecordedAnswer& answer) {
     const std::string& record = answer.after;
     if (record.size() != sizeof(USB_NODE_INFORMATION)) return rawAnswer(answer);
-    USB_NODE_INFORMATION fields{};
-    std::memcpy(&fields, record.data(), sizeof fields);
-    const USB_HUB_DESCRIPTOR& hub = fields.HubDescriptor;
-    USB_NODE_INFORMATION rebuilt{};
-    rebuilt.HubDescriptor.bDescriptorLength = hub.bDescriptorLength;
-    rebuilt.HubDescriptor.bDescriptorType = hub.bDescriptorType;
-    rebuilt.HubDescriptor.bNumberOfPorts = hub.bNumberOfPorts;
-    rebuilt.HubDescriptor.wHubCharacteristics = hub.wHubCharacteristics;
-    rebuilt.HubDescriptor.bPowerOnToPowerGood = hub.bPowerOnToPowerGood;
-    rebuilt.HubDescriptor.bHubControlCurrent = hub.bHubControlCurrent;
-    if (std::memcmp(&rebuilt, record.data(), sizeof rebuilt) != 0) return rawAnswer(answer);
-    return Json{{"bDescriptorLength", hub.bDescriptorLength},     {"bDescriptorType", hub.bDescriptorType},
-                {"bNumberOfPorts", hub.bNumberOfPorts},           {"wHubCharacteristics", std::uint16_t{hub.wHubCharacteristics}},
-                {"bPowerOnToPowerGood", hub.bPowerOnToPowerGood}, {"bHubControlCurrent", hub.bHubControlCurrent}};
+    // The fields say it only when the record holds nothing else.
+    std::string rebuilt(record.size(), '\0');
+    for (const RecordField& field : nodeInformationFields) rebuilt.replace(field.offset, field.width, record, field.offset, field.width);
+    if (rebuilt != record) return rawAnswer(answer);
+    Json fields = Json::object();
+    for (const RecordField& field : nodeInformationFields) fields[field.name] = fieldNumber(record, field);
+    return fields;
 }
 
 // The fields write the head after ConnectionIndex and one entry per listed
@@ -149,17 +143,11 @@ Json connectionInformationAnswer(const RecordedAnswer& answer) {
     for (std::size_t n = 0; n < pipes; ++n) {
         const std::size_t at = offsetof(Connection, PipeList) + n * sizeof(USB_PIPE_INFO);
         pipeList.push_back(Json{{"endpoint", hexOf(after.substr(at, sizeof(USB_ENDPOINT_DESCRIPTOR)))},
-                                {"scheduleOffset", numberAt<std::uint32_t>(after, at + offsetof(USB_PIPE_INFO, ScheduleOffset))}});
+                                {scheduleOffsetField.name, numberAt<std::uint32_t>(after, at + scheduleOffsetField.offset)}});
     }
-    Json fields{
-        {"deviceDescriptor", hexOf(after.substr(from, sizeof(USB_DEVICE_DESCRIPTOR)))},
-        {"currentConfigurationValue", numberAt<std::uint8_t>(after, offsetof(Connection, CurrentConfigurationValue))},
-        {"lowSpeed", numberAt<std::uint8_t>(after, offsetof(Connection, LowSpeed))},
-        {"deviceIsHub", numberAt<std::uint8_t>(after, offsetof(Connection, DeviceIsHub))},
-        {"deviceAddress", numberAt<std::uint16_t>(after, offsetof(Connection, DeviceAddress))},
-        {"connectionStatus", numberAt<std::uint32_t>(after, offsetof(Connection, ConnectionStatus))},
-    };
-    if (openPipes != pipes) fields["numberOfOpenPipes"] = openPipes;
+    Json fields{{"deviceDescriptor", hexOf(after.substr(from, sizeof(USB_DEVICE_DESCRIPTOR)))}};
+    for (const RecordField& field : connectionInformationFields) fields[field.name] = fieldNumber(after, field);
+    if (openPipes != pipes) fields[openPipesField.name] = openPipes;
     fields["pipes"] = pipeList;
     return fields;
 }
@@ -188,7 +176,7 @@ Json portJson(const RecordedPort& port) {
     if (port.descriptors.empty()) return object;
     Json descriptors = Json::object();
     for (const auto& [key, answer] : port.descriptors)
-        descriptors[hexKey(key >> 16, 4) + ":" + hexKey(key & 0xFFFF, 4)] =
+        descriptors[descriptorKeyText(key)] =
             answer.failed ? failure(answer.error) : descriptorAnswer(answer);
     object["descriptors"] = descriptors;
     return object;
@@ -261,7 +249,7 @@ Json localeNamesJson(const Recording& recording) {
     Json names = Json::object();
     for (const auto& [langId, texts] : recording.localeNames) {
         if (texts[0].empty() && texts[1].empty() && texts[2].empty()) continue;
-        names[hexKey(langId, 4)] = Json::array({windows1252Text(texts[0]), windows1252Text(texts[1]), windows1252Text(texts[2])});
+        names[hexKeyText(langId)] = Json::array({windows1252Text(texts[0]), windows1252Text(texts[1]), windows1252Text(texts[2])});
     }
     return names;
 }

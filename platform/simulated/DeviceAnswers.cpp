@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "platform/UsbRecords.h"
 #include "platform/common/Utf16.h"
 #include "platform/common/Windows1252.h"
+#include "platform/simulated/MachineFields.h"
 
 namespace {
 
@@ -83,22 +85,21 @@ bool readConnectionName(MachineReading& reading, const Json& value, const std::s
 
 /* --- Records from fields --- */
 
-// A numeric field of a record: its member name in the machine file and the
-// record bytes it fills, little-endian, cut to their width.
-struct NumberField {
-    const char* name;
-    void* target;
-    std::size_t width;
-};
+// A number the object may lack (it then stays as it was).
+bool readOptionalInteger(MachineReading& reading, const Json& object, const std::string& at, const char* name,
+                         std::uint64_t* number) {
+    const Json* value = findMember(object, name);
+    return value == nullptr || readInteger(reading, *value, memberPlace(at, name), number);
+}
 
-template <std::size_t count>
+// Each field's number into its bytes of the record, little-endian, cut to
+// their width; a field the object lacks stays 0.
 bool readNumberFields(MachineReading& reading, const Json& object, const std::string& at,
-                      const NumberField (&fields)[count]) {
-    for (const NumberField& field : fields) {
-        const Json* value = findMember(object, field.name);
+                      std::span<const RecordField> fields, void* record) {
+    for (const RecordField& field : fields) {
         std::uint64_t number = 0;
-        if (value != nullptr && !readInteger(reading, *value, memberPlace(at, field.name), &number)) return false;
-        std::memcpy(field.target, &number, field.width);  // both targets are little-endian
+        if (!readOptionalInteger(reading, object, at, field.name, &number)) return false;
+        std::memcpy(static_cast<unsigned char*>(record) + field.offset, &number, field.width);  // both little-endian
     }
     return true;
 }
@@ -117,25 +118,15 @@ bool readBytesField(MachineReading& reading, const Json& object, const std::stri
 bool readNodeInformation(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
     if (!expectObject(reading, value, at)) return false;
     USB_NODE_INFORMATION record{};
-    USB_HUB_DESCRIPTOR& hub = record.HubDescriptor;
-    const NumberField fields[] = {
-        {"bDescriptorLength", &hub.bDescriptorLength, 1},
-        {"bDescriptorType", &hub.bDescriptorType, 1},
-        {"bNumberOfPorts", &hub.bNumberOfPorts, 1},
-        {"wHubCharacteristics", &hub.wHubCharacteristics, 2},
-        {"bPowerOnToPowerGood", &hub.bPowerOnToPowerGood, 1},
-        {"bHubControlCurrent", &hub.bHubControlCurrent, 1},
-    };
-    if (!readNumberFields(reading, value, at, fields)) return false;
+    if (!readNumberFields(reading, value, at, nodeInformationFields, &record)) return false;
     *answer = writtenAnswer(0, recordBytes(record, 0, sizeof record));
     return true;
 }
 
 bool readPipe(MachineReading& reading, const Json& value, const std::string& at, USB_PIPE_INFO* pipe) {
     if (!expectObject(reading, value, at)) return false;
-    const NumberField fields[] = {{"scheduleOffset", &pipe->ScheduleOffset, 4}};
     return readBytesField(reading, value, at, "endpoint", &pipe->EndpointDescriptor, sizeof pipe->EndpointDescriptor) &&
-           readNumberFields(reading, value, at, fields);
+           readNumberFields(reading, value, at, {&scheduleOffsetField, 1}, pipe);
 }
 
 // Every listed pipe is checked; the first 32 fit the record.
@@ -162,19 +153,11 @@ bool readConnectionInformation(MachineReading& reading, const Json& value, const
     std::size_t listed = 0;
     if (!readPipes(reading, value, at, &record, &listed)) return false;
     record.NumberOfOpenPipes = static_cast<std::uint32_t>(listed);
-    const NumberField fields[] = {
-        {"currentConfigurationValue", &record.CurrentConfigurationValue, 1},
-        {"lowSpeed", &record.LowSpeed, 1},
-        {"deviceIsHub", &record.DeviceIsHub, 1},
-        {"deviceAddress", &record.DeviceAddress, 2},
-        {"connectionStatus", &record.ConnectionStatus, 4},
-    };
-    const NumberField pipeCount[] = {{"numberOfOpenPipes", &record.NumberOfOpenPipes, 4}};
     if (!readBytesField(reading, value, at, "deviceDescriptor", &record.DeviceDescriptor,
                         sizeof record.DeviceDescriptor) ||
-        !readNumberFields(reading, value, at, fields))
+        !readNumberFields(reading, value, at, connectionInformationFields, &record))
         return false;
-    if (findMember(value, "numberOfOpenPipes") != nullptr && !readNumberFields(reading, value, at, pipeCount))
+    if (findMember(value, openPipesField.name) != nullptr && !readNumberFields(reading, value, at, {&openPipesField, 1}, &record))
         return false;
     // ConnectionIndex stays as the caller set it; the head and the listed pipes follow it.
     const std::size_t from = offsetof(USB_NODE_CONNECTION_INFORMATION, DeviceDescriptor);
@@ -272,8 +255,9 @@ bool readHandles(MachineReading& reading, const Json& object, const std::string&
 bool readOpenResult(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
     std::uint64_t openError = 0;
     std::uint64_t lastError = 0;
-    const NumberField fields[] = {{"openError", &openError, 8}, {"openLastError", &lastError, 8}};
-    if (!readNumberFields(reading, value, at, fields)) return false;
+    if (!readOptionalInteger(reading, value, at, "openError", &openError) ||
+        !readOptionalInteger(reading, value, at, "openLastError", &lastError))
+        return false;
     device->openFails = findMember(value, "openError") != nullptr;
     device->openError = static_cast<std::uint32_t>(device->openFails ? openError : lastError);
     return readHandles(reading, value, at, &device->handles);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/simulated/MachineFields.h"
 
 // One driver request's answer.
 struct DriverAnswer {
@@ -67,6 +68,3 @@ struct SimulatedMachine {
 
 extern SimulatedMachine simulatedMachine;
 
-inline std::uint32_t descriptorKey(std::uint16_t wValue, std::uint16_t wIndex) {
-    return (static_cast<std::uint32_t>(wValue) << 16) | wIndex;
-}
