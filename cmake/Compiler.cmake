@@ -1,5 +1,5 @@
 # Warnings are errors on both compilers.
-add_compile_options(-Wall -Wextra -Werror)
+add_compile_options(-Wall -Wextra -Werror -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast)
 # GCC 12 reports std::string concatenation at -O2 and above as overlapping
 # memcpy (its bug 105329): a false alarm on correct code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     }
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t step = 0; step < commands.size(); ++step) {
-            const Command& command = commands[(round + step) % commands.size()];
+            const Command& command = commands[(static_cast<std::size_t>(round) + step) % commands.size()];
             int status = 0;
             const std::int64_t elapsed = timedRun(command, &status);
             std::fprintf(output, "%s\t%d\t%lld\t%d\n", command.name.c_str(), round, static_cast<long long>(elapsed),

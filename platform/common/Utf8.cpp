@@ -4,7 +4,7 @@ std::size_t decodeUtf8Sequence(const std::string& text, std::size_t at, std::uin
     const unsigned char lead = static_cast<unsigned char>(text[at]);
     const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
     if (length == 0 || at + length > text.size()) return 0;
-    std::uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    std::uint32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
     for (std::size_t k = 1; k < length; ++k) {
         const unsigned char next = static_cast<unsigned char>(text[at + k]);
         if ((next & 0xC0) != 0x80) return 0;

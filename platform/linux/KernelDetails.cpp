@@ -58,7 +58,7 @@ std::string baseName(const std::string& folder) { return folder.substr(folder.rf
 // "0000:00:14.0": domain, bus, slot and function.
 bool isPciAddress(const std::string& name) {
     if (name.size() != 12 || name[4] != ':' || name[7] != ':' || name[10] != '.') return false;
-    for (const std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11})
+    for (const std::size_t at : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u})
         if (!std::isxdigit(static_cast<unsigned char>(name[at]))) return false;
     return true;
 }

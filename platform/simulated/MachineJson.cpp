@@ -1,5 +1,7 @@
 #include "platform/simulated/MachineJson.h"
 
+#include "platform/common/Utf8.h"
+
 namespace {
 
 int hexDigitValue(char c) {
@@ -121,17 +123,10 @@ bool isHexAnswer(const Json& value) { return value.is_object() && value.contains
 std::u32string codePointsOf(const std::string& utf8) {
     std::u32string points;
     for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > utf8.size()) {
-            points += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        points += point;
-        i += length;
+        std::uint32_t point = 0;
+        const std::size_t length = decodeUtf8Sequence(utf8, i, &point);
+        points += length == 0 ? U'\uFFFD' : static_cast<char32_t>(point);
+        i += length == 0 ? 1 : length;
     }
     return points;
 }

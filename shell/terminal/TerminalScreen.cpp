@@ -170,7 +170,7 @@ std::vector<std::wstring> detailsRows(std::intptr_t node, int width) {
 
 void putText(int row, int column, int width, const std::wstring& text, unsigned attributes) {
     if (row < 0 || width <= 0) return;
-    attrset(attributes);
+    attrset(static_cast<int>(attributes));  // ncurses takes its attr_t bits as an int here
     mvaddwstr(row, column, fittedText(text, width).c_str());
     attrset(A_NORMAL);
 }

@@ -50,13 +50,13 @@ const char* const help =
     "copy). Exit status: 0 when ended by the user, 1 when the machine cannot be\n"
     "scanned or the terminal cannot be used, 2 for a wrong command line.\n";
 
-enum class Parse { run, help, version, wrong };
+enum class Parse { run, showHelp, showVersion, wrong };
 
 Parse parseArguments(int argc, char** argv, PlatformChoice* choice, bool* watch, std::string* fault) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (isHelpOption(word)) return Parse::help;
-        if (isVersionOption(word)) return Parse::version;
+        if (isHelpOption(word)) return Parse::showHelp;
+        if (isVersionOption(word)) return Parse::showVersion;
         if (word == "--no-watch") {
             *watch = false;
             continue;
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     bool watch = true;
     std::string fault;
     switch (parseArguments(argc, argv, &choice, &watch, &fault)) {
-        case Parse::help: std::fputs(help, stdout); return 0;
-        case Parse::version: std::fputs(versionLine("vorlank").c_str(), stdout); return 0;
+        case Parse::showHelp: std::fputs(help, stdout); return 0;
+        case Parse::showVersion: std::fputs(versionLine("vorlank").c_str(), stdout); return 0;
         case Parse::wrong: std::fprintf(stderr, "vorlank: %s\n%s", fault.c_str(), usage); return 2;
         case Parse::run: break;
     }

@@ -68,3 +68,8 @@ void layoutDialogControls(HWND dialog) {
     report.bottom = client.bottom - bottomMargin;
     placeControl(dialog, reportDisplayId, report);
 }
+
+void useDialogFont(HWND control, HWND dialog, BOOL redraw) {
+    const auto font = static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    SendMessageW(control, WM_SETFONT, font, redraw);
+}

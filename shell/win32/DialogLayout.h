@@ -14,6 +14,9 @@ RECT fittedWindowRect(const RECT& window, const RECT& workArea);
 // the monitor it is on (the nearest one when it is on none).
 void fitDialogToWorkArea(HWND dialog);
 
+// The control takes the dialog's font (WM_GETFONT's handle into WM_SETFONT).
+void useDialogFont(HWND control, HWND dialog, BOOL redraw);
+
 // The tree at its template place and size, cut to the client area so that
 // its last row can always be scrolled into view; the report display right
 // of it, following the client area's right and bottom edges.

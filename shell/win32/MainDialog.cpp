@@ -22,7 +22,7 @@ HWND createTreeView(HWND dialog, HINSTANCE instance, HIMAGELIST nodeImages) {
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(treeViewId)), instance,
                                       nullptr);
     if (tree == nullptr) return nullptr;
-    SendMessageW(tree, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+    useDialogFont(tree, dialog, FALSE);
     SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(nodeImages));
     return tree;
 }
@@ -43,8 +43,7 @@ void onNotify(HWND dialog, WPARAM wParam, const NMHDR* header) {
 // font; the controls made outside the template take it again, and the
 // window takes the size the system suggests, within the new work area.
 void onDpiChanged(HWND dialog, const RECT* suggested) {
-    const WPARAM font = static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0));
-    for (const int id : {treeViewId, reportDisplayId}) SendDlgItemMessageW(dialog, id, WM_SETFONT, font, TRUE);
+    for (const int id : {treeViewId, reportDisplayId}) useDialogFont(GetDlgItem(dialog, id), dialog, TRUE);
     SetWindowPos(dialog, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     fitDialogToWorkArea(dialog);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "shell/win32/DialogLayout.h"
 #include "shell/win32/DialogTemplate.h"
 
 namespace {
@@ -32,7 +33,7 @@ HWND createReportDisplay(HWND dialog, HINSTANCE instance) {
                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(reportDisplayId)),
                                          instance, nullptr);
     if (display == nullptr) return nullptr;
-    SendMessageW(display, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+    useDialogFont(display, dialog, FALSE);
     int tabStop = reportTabStop;
     SendMessageW(display, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
     SetWindowSubclass(display, reportDisplayKeys, 0, 0);

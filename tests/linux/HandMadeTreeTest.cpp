@@ -147,7 +147,7 @@ TEST(HandMadeTree, TwoConfigurationsTheSecondActive) {
     EXPECT_EQ(std::memcmp(request.Data, second.data(), second.size()), 0);
 
     // sysfs holds the second configuration's strings, which the first one's indices must not get.
-    for (const std::uint16_t wValue : {0x0304, 0x0305, 0x0306, 0x0307})
+    for (const std::uint16_t wValue : {std::uint16_t{0x0304}, std::uint16_t{0x0305}, std::uint16_t{0x0306}, std::uint16_t{0x0307}})
         EXPECT_EQ(descriptorRequest(hub.handle, 1, wValue, 0x0409, &request), 5u) << wValue;
     platform->closeDevice(hub.handle);
 }

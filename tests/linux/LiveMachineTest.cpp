@@ -49,7 +49,7 @@ std::string liveProblems(bool privileged) {
     // Every root hub in sysfs shows, up to the ten names the scan tries.
     std::size_t rootHubs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(usbDevices))
-        rootHubs += entry.path().filename().string().rfind("usb", 0) == 0 ? 1 : 0;
+        rootHubs += entry.path().filename().string().rfind("usb", 0) == 0 ? 1u : 0u;
     const Opened last = openPath("\\\\.\\HCD" + std::to_string(rootHubs < 10 ? rootHubs : 9));
     if (rootHubs < 10 && last.error != 2) problem("a controller beyond the buses opens");
     if (rootHubs > 0 && sysfsText(std::string(usbDevices) + "/usb1/descriptors").size() < 18)

@@ -10,8 +10,8 @@ const char* const keyPath = "SYSTEM\\CurrentControlSet\\Control\\Class\\{x}\\000
 class RegistryValueTest : public ::testing::Test {
 protected:
     void SetUp() override { useFreshFakePlatform(); }
-    void store(const std::string& name, std::uint32_t type, const std::string& data) {
-        fakeWorld.registry[std::string("HKLM\\") + keyPath][name] = FakeRegistryValue{type, data, 0, 0};
+    void store(const std::string& name, std::uint32_t valueType, const std::string& data) {
+        fakeWorld.registry[std::string("HKLM\\") + keyPath][name] = FakeRegistryValue{valueType, data, 0, 0};
     }
     std::int32_t read(const std::string& name) {
         return readRegistryValue(hkeyLocalMachine, keyPath, name, text, type);

@@ -102,7 +102,7 @@ void probeNode(const char* path) {
     Answer languages = controlIn(fd, USB_DIR_IN, USB_DT_STRING << 8, 0);
     printAnswer("string0", languages);
     std::uint16_t language = 0;
-    if (languages.ok && languages.bytes.size() >= 4) language = languages.bytes[2] | languages.bytes[3] << 8;
+    if (languages.ok && languages.bytes.size() >= 4) language = static_cast<std::uint16_t>(languages.bytes[2] | languages.bytes[3] << 8);
     for (std::uint8_t index : stringIndices(descriptors))
         printAnswer("string " + std::to_string(index),
                     controlIn(fd, USB_DIR_IN, static_cast<std::uint16_t>(USB_DT_STRING << 8 | index), language));

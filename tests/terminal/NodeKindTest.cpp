@@ -45,8 +45,9 @@ TEST(NodeKind, AHubWhosePortsCannotBeReadIsAHubEverywhere) {
     EXPECT_EQ(glyphKind(*hub), GlyphKind::hub);
     EXPECT_NE(detailsReportOfNode(hub->param).find("Kind\thub\r\n"), std::string::npos);
     const nlohmann::json nodes = nlohmann::json::parse(formatDumpJson(detailsJsonOfNode))["nodes"];
-    EXPECT_EQ(nodes[hub->param]["details"]["kind"], "hub");
-    EXPECT_EQ(nodes[hub->param]["details"]["port_path"], "1-1");
+    const nlohmann::json& details = nodes[static_cast<std::size_t>(hub->param)]["details"];
+    EXPECT_EQ(details["kind"], "hub");
+    EXPECT_EQ(details["port_path"], "1-1");
     resetRunState();
 }
 

@@ -325,8 +325,8 @@ TEST_P(EndingTest, EndsTheLoopAndDestroysTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CancelAndClose, EndingTest, testing::Values(UINT{WM_COMMAND}, UINT{WM_CLOSE}),
-                         [](const testing::TestParamInfo<UINT>& info) {
-                             return info.param == WM_CLOSE ? "WmClose" : "IdCancel";
+                         [](const testing::TestParamInfo<UINT>& message) {
+                             return message.param == WM_CLOSE ? "WmClose" : "IdCancel";
                          });
 
 }  // namespace

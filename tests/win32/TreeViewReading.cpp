@@ -11,7 +11,7 @@ HTREEITEM nextItem(HTREEITEM item, WPARAM relation) {
 void outlineBelow(HTREEITEM first, int depth, std::vector<std::string>& lines) {
     for (HTREEITEM item = first; item != nullptr; item = nextItem(item, TVGN_NEXT)) {
         const TreeItemView view = readTreeItem(reinterpret_cast<TreeItem>(item));
-        lines.push_back(std::string(2 * depth, ' ') + view.text + " #" + std::to_string(view.param) +
+        lines.push_back(std::string(2 * static_cast<std::size_t>(depth), ' ') + view.text + " #" + std::to_string(view.param) +
                         (view.children ? " +" : ""));
         outlineBelow(nextItem(item, TVGN_CHILD), depth + 1, lines);
     }
