@@ -80,5 +80,7 @@ bench-live: deps build-linux
 		--cache build/qemu-cache --work build/linux/bench/live --rounds $(BENCH_ROUNDS) \
 		$(if $(BENCH_BEFORE),--before $(BENCH_BEFORE))
 
+# Everything built goes; the QEMU guest's downloads (kernel, usbutils, the
+# base image) in build/qemu-cache stay, since fetching them again is slow.
 clean:
-	rm -rf build
+	find build -mindepth 1 -maxdepth 1 ! -name qemu-cache -exec rm -rf {} + 2>/dev/null || true

@@ -78,14 +78,20 @@ TEST(CaptureReplay, LinuxCaptureReplaysToItsDumpOnEitherBuild) {
     EXPECT_EQ(runSimulatedMachineJson(folder + "machines/a_small.json"), expected);
 }
 
-TEST(CaptureReplay, GeneratedMachinesReplayToTheirDumps) {
-    for (int hubs = 1; hubs <= 15; ++hubs) {
-        for (int devices = 1; devices <= 20; ++devices) {
-            const RoundTrip trip = roundTripOf(benchMachineJson(hubs, devices));
-            ASSERT_EQ(trip.replayedDump, trip.liveDump) << hubs << " hubs, " << devices << " devices";
-        }
+// Machines of 1 to 15 hubs, each with 1 to 20 devices: a case per hub
+// count, so that the 300 machines spread over the test run's processes.
+class GeneratedMachines : public testing::TestWithParam<int> {};
+
+TEST_P(GeneratedMachines, ReplayToTheirDumps) {
+    const int hubs = GetParam();
+    for (int devices = 1; devices <= 20; ++devices) {
+        const RoundTrip trip = roundTripOf(benchMachineJson(hubs, devices));
+        ASSERT_EQ(trip.replayedDump, trip.liveDump) << hubs << " hubs, " << devices << " devices";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Hubs, GeneratedMachines, testing::Range(1, 16),
+                         [](const testing::TestParamInfo<int>& hubs) { return std::to_string(hubs.param) + "Hubs"; });
 
 // What a capture holds: only the requests made, each as it was answered,
 // with the handle values the scan saw.
