@@ -59,7 +59,7 @@ void redraw(benchmark::State& state, bool newReport) {
         terminalState.reportTop = (terminalState.reportTop + 1) % 30;
     }
     state.SetLabel(std::to_string(state.range(0)) + "-byte line, " +
-                   std::to_string(selectedReportRows(currentLayout(shownTreeRows())).size()) + " report rows");
+                   std::to_string(selectedReportRows(currentLayout()).size()) + " report rows");
     endwin();
     delscreen(screen);
     std::fclose(screenOutput);

@@ -19,13 +19,20 @@ MemoryTreeItem* findMemoryTreeItem(TreeItem item) {
     return &memoryTree.items[item - 1];
 }
 
+void setItemExpanded(MemoryTreeItem& item, bool expanded) {
+    item.expanded = expanded;
+    ++memoryTree.version;
+}
+
 void memoryTreeSetChildren(TreeItem item) {
+    ++memoryTree.version;
     if (MemoryTreeItem* found = findMemoryTreeItem(item)) found->hasChildren = true;
 }
 
 TreeItem memoryTreeInsert(const TreeInsertRequest& request) {
     MemoryTreeItem* parent = findMemoryTreeItem(request.parent);
     if (request.parent != 0 && parent == nullptr) return 0;  // as a tree view refuses a bad parent
+    ++memoryTree.version;
     MemoryTreeItem item{};
     item.handle = memoryTree.items.size() + 1;
     item.parent = request.parent;
@@ -44,11 +51,12 @@ TreeItem memoryTreeInsert(const TreeInsertRequest& request) {
 }
 
 void memoryTreeSetText(TreeItem item, const char* text, int textLength) {
+    ++memoryTree.version;
     if (MemoryTreeItem* found = findMemoryTreeItem(item)) found->text = textUpToNul(text, textLength);
 }
 
 void memoryTreeExpand(TreeItem item) {
-    if (MemoryTreeItem* found = findMemoryTreeItem(item)) found->expanded = true;
+    if (MemoryTreeItem* found = findMemoryTreeItem(item)) setItemExpanded(*found, true);
 }
 
 // The item list keeps its room: a refresh inserts about as many items again.
@@ -56,6 +64,7 @@ void memoryTreeDeleteAll() {
     memoryTree.items.clear();
     memoryTree.topLevel.clear();
     memoryTree.selected = 0;
+    ++memoryTree.version;
 }
 
 void memoryTreeSelect(TreeItem item) {

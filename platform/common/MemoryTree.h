@@ -26,12 +26,18 @@ struct MemoryTree {
     std::vector<MemoryTreeItem> items;  // handle h is items[h - 1]
     std::vector<TreeItem> topLevel;
     TreeItem selected = 0;
+    // Counts every change of the items, their texts and folding (not of the
+    // selection), so that views made from the tree know when to make them anew.
+    std::uint64_t version = 0;
 };
 
 extern MemoryTree memoryTree;
 
 // Null for 0 or a handle that no item has.
 MemoryTreeItem* findMemoryTreeItem(TreeItem item);
+
+// Opens or closes an item, as a front end's user does.
+void setItemExpanded(MemoryTreeItem& item, bool expanded);
 
 // The bodies of the tree operations of PlatformOps.
 void memoryTreeSetChildren(TreeItem item);

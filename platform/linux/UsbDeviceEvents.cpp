@@ -27,6 +27,24 @@ bool hasPair(std::string_view message, std::string_view pair) {
     return false;
 }
 
+UeventSender senderOf(const msghdr& header, const sockaddr_nl& address) {
+    UeventSender sender;
+    sender.truncated = (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0;
+    sender.netlinkPort = address.nl_pid;
+    for (const cmsghdr* control = CMSG_FIRSTHDR(&header); control != nullptr;
+         control = CMSG_NXTHDR(const_cast<msghdr*>(&header), const_cast<cmsghdr*>(control))) {
+        if (control->cmsg_level != SOL_SOCKET || control->cmsg_type != SCM_CREDENTIALS ||
+            control->cmsg_len < CMSG_LEN(sizeof(ucred)))
+            continue;
+        ucred credentials{};
+        std::memcpy(&credentials, CMSG_DATA(control), sizeof credentials);
+        sender.hasCredentials = true;
+        sender.pid = credentials.pid;
+        sender.uid = credentials.uid;
+    }
+    return sender;
+}
+
 }  // namespace
 
 int openUsbDeviceEvents() {
@@ -35,30 +53,45 @@ int openUsbDeviceEvents() {
     sockaddr_nl address{};
     address.nl_family = AF_NETLINK;
     address.nl_groups = kernelGroup;
-    if (bind(events.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+    const int passCredentials = 1;
+    if (setsockopt(events.fd, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials) != 0 ||
+        bind(events.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return -1;
     return events.release();
+}
+
+bool isKernelMessage(const UeventSender& sender) {
+    return !sender.truncated && sender.hasCredentials && sender.pid == 0 && sender.uid == 0 && sender.netlinkPort == 0;
 }
 
 bool isUsbDeviceChange(const char* message, std::size_t size) {
     const std::string_view text(message, size);
-    const bool addedOrRemoved = hasPair(text, "ACTION=add") || hasPair(text, "ACTION=remove");
-    return addedOrRemoved && hasPair(text, "SUBSYSTEM=usb") && hasPair(text, "DEVTYPE=usb_device");
+    const bool changed = hasPair(text, "ACTION=add") || hasPair(text, "ACTION=remove") ||
+                         hasPair(text, "ACTION=bind") || hasPair(text, "ACTION=unbind");
+    const bool usb = hasPair(text, "DEVTYPE=usb_device") || hasPair(text, "DEVTYPE=usb_interface");
+    return changed && hasPair(text, "SUBSYSTEM=usb") && usb;
 }
 
 bool readUsbDeviceEvents(int socket) {
     bool changed = false;
     char message[8192];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
     for (;;) {
         sockaddr_nl sender{};
-        socklen_t senderSize = sizeof sender;
-        const ssize_t got =
-            recvfrom(socket, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&sender), &senderSize);
+        iovec part{message, sizeof message};
+        msghdr header{};
+        header.msg_name = &sender;
+        header.msg_namelen = sizeof sender;
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        const ssize_t got = recvmsg(socket, &header, 0);
         if (got < 0 && errno == EINTR) continue;
         // ENOBUFS: messages were lost while nobody read; something changed.
         if (got < 0) return changed || errno == ENOBUFS;
         if (got == 0) return changed;
-        // Only the kernel's own messages count, not a process's imitation.
-        if (sender.nl_pid != 0) continue;
+        if (!isKernelMessage(senderOf(header, sender))) continue;
         changed = isUsbDeviceChange(message, static_cast<std::size_t>(got)) || changed;
     }
 }

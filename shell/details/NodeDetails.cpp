@@ -14,7 +14,7 @@ struct ReadDetails {
 };
 
 std::map<std::intptr_t, ReadDetails> detailsByNode;
-bool available = false;
+bool readAll = false;  // every node's, while the platform that read them may be gone
 
 const char* kindName(NodeKind kind) {
     switch (kind) {
@@ -38,6 +38,20 @@ NodeDetails detailsAt(const NodePlace& place) {
     return fields;
 }
 
+// The node's details as read now, or null where none can be read.
+const ReadDetails* readDetailsOf(std::intptr_t node) {
+    if (const auto found = detailsByNode.find(node); found != detailsByNode.end()) return &found->second;
+    if (readAll || hostedPlatform == nullptr || hostedPlatform->nodeDetails == nullptr || node < 0 ||
+        node >= nodeCount())
+        return nullptr;
+    const NodePlace& place = nodePlace(static_cast<std::int32_t>(node));
+    if (place.kind == NodeKind::none) return nullptr;
+    ReadDetails& read = detailsByNode[node];
+    read.fields = detailsAt(place);
+    read.reportText = hostedPlatform->reportText(detailsReportText(read.fields));
+    return &read;
+}
+
 }  // namespace
 
 bool platformGivesDetails() { return hostedPlatform != nullptr && hostedPlatform->nodeDetails != nullptr; }
@@ -45,38 +59,34 @@ bool platformGivesDetails() { return hostedPlatform != nullptr && hostedPlatform
 void readDetailsOfNodes() {
     forgetDetailsOfNodes();
     if (!platformGivesDetails()) return;
-    available = true;
-    for (std::int32_t node = 0; node < nodeCount(); ++node) {
-        const NodePlace& place = nodePlace(node);
-        if (place.kind == NodeKind::none) continue;
-        ReadDetails& read = detailsByNode[node];
-        read.fields = detailsAt(place);
-        read.reportText = hostedPlatform->reportText(detailsReportText(read.fields));
-    }
+    for (std::int32_t node = 0; node < nodeCount(); ++node) readDetailsOf(node);
+    readAll = true;
 }
 
-bool nodeDetailsAvailable() { return available; }
+bool nodeDetailsAvailable() { return readAll || platformGivesDetails(); }
 
 void forgetDetailsOfNodes() {
     detailsByNode.clear();
-    available = false;
+    readAll = false;
 }
 
 const NodeDetails& detailsOfNode(std::intptr_t node) {
     static const NodeDetails none;
-    const auto found = detailsByNode.find(node);
-    return found == detailsByNode.end() ? none : found->second.fields;
+    const ReadDetails* read = readDetailsOf(node);
+    return read == nullptr ? none : read->fields;
 }
 
-std::string deviceSpeedOfNode(std::intptr_t node) {
+std::string detailOfNode(std::intptr_t node, const std::string& key) {
     for (const DetailField& field : detailsOfNode(node))
-        if (field.key == "speed_mbps") return field.shown;
+        if (field.key == key) return field.shown;
     return {};
 }
 
+std::string deviceSpeedOfNode(std::intptr_t node) { return detailOfNode(node, "speed_mbps"); }
+
 std::string detailsReportOfNode(std::intptr_t node) {
-    const auto found = detailsByNode.find(node);
-    return found == detailsByNode.end() ? std::string() : found->second.reportText;
+    const ReadDetails* read = readDetailsOf(node);
+    return read == nullptr ? std::string() : read->reportText;
 }
 
 std::string detailsJsonOfNode(std::intptr_t node) { return detailsJsonObject(detailsOfNode(node)); }

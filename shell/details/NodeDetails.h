@@ -15,16 +15,19 @@
 bool platformGivesDetails();
 
 // Reads the details of every node the scan made, through the hosted table;
-// run right after the scan, inside its view (as runFirstScan's follow-up).
+// run right after the scan, inside its view (as runFirstScan's follow-up),
+// so that nothing the scan read is read again.
 void readDetailsOfNodes();
 
-// After a scan of anything else (a simulated machine): no details.
+// A new scan: the details known so far are of the tree before it.
 void forgetDetailsOfNodes();
 
-// Whether details were read for the nodes of the last scan.
+// Whether the nodes have details: read already, or to be read when asked.
 bool nodeDetailsAvailable();
 
-// The node's details, its kind first; empty for a number that names no node.
+// The node's details, its kind first; read when first asked (a front end
+// that shows one node at a time reads no more), and empty for a number that
+// names no node or where the platform gives no details.
 const NodeDetails& detailsOfNode(std::intptr_t node);
 
 // The node's details as report lines (label, TAB, value, CR LF) in the
@@ -32,6 +35,10 @@ const NodeDetails& detailsOfNode(std::intptr_t node);
 // without details).
 std::string detailsReportOfNode(std::intptr_t node);
 std::string detailsJsonOfNode(std::intptr_t node);
+
+// One field's text as the panes show it ("480 Mb/s"); empty when the node
+// has no such field.
+std::string detailOfNode(std::intptr_t node, const std::string& key);
 
 // The speed of a device or hub node ("480 Mb/s"); empty for other nodes.
 std::string deviceSpeedOfNode(std::intptr_t node);

@@ -38,5 +38,8 @@ std::string formatDumpText(bool forTerminal, TerminalBytes bytes = TerminalBytes
 // terminal), without the items below it; empty for an item that is not there.
 std::string formatItemText(TreeItem item);
 
+// The same with what the front end adds (the details) in place of the report.
+std::string formatItemAdditionText(TreeItem item, NodeAddition addition);
+
 // "vorlank-dump: caption: text", the text's line ends as spaces.
 std::string formatMessageLine(const ShownMessage& message);

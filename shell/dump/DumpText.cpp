@@ -90,6 +90,13 @@ std::string formatItemText(TreeItem handle) {
            reportText(reportOfNode(item->param), "    ", style);
 }
 
+std::string formatItemAdditionText(TreeItem handle, NodeAddition addition) {
+    const MemoryTreeItem* item = findMemoryTreeItem(handle);
+    if (item == nullptr) return std::string();
+    const TextStyle style{false, TerminalBytes::asTheyAre, nullptr};
+    return "[" + std::to_string(item->param) + "] " + item->text + "\n" + reportText(addition(item->param), "    ", style);
+}
+
 std::string formatDumpText(bool forTerminal, TerminalBytes bytes, NodeAddition details) {
     const TextStyle style{forTerminal, bytes, details};
     std::string text;

@@ -1,18 +1,29 @@
-// Scanning again by itself when a USB device is added or removed, between
-// the keys the user presses.
+// Scanning again by itself when a USB device is added or removed: the
+// hosted platform's device events, the wait for a burst of them to end,
+// and what such a rescan keeps and says.
 #pragma once
 
-#include <curses.h>
-
-// Not a key: the tree was scanned again after a hot-plug, and is redrawn.
-inline constexpr int rescannedKey = KEY_MAX + 1;
+#include <cstdint>
 
 // Starts watching the hosted platform's device events (nothing where it has
-// none or cannot open them);
-// endHotPlugWatch stops it.
+// none or cannot open them); endHotPlugWatch stops it.
 void startHotPlugWatch();
 void endHotPlugWatch();
 
-// The next key, as getch gives it, or rescannedKey after a rescan that
-// events quiet for a short moment asked for.
-int nextKey();
+// The descriptor to poll for events, or -1 when nothing is watched.
+int hotPlugEventsFd();
+
+// Reads the waiting events; a USB device coming or going makes a rescan due.
+void readHotPlugEvents();
+
+// Milliseconds until a due rescan should start (0: now), or -1 when none is due.
+std::int64_t msUntilHotPlugRescan();
+
+// The rescan starts: later events wait for the next one.
+void hotPlugRescanStarted();
+
+// Around a hot-plug rescan: the view before it (selection, closed items,
+// report scroll) kept by place, and after it the change said on the status
+// row. A rescan that finds nothing new keeps what the one before it said.
+void beforeHotPlugScan();
+void afterHotPlugScan();

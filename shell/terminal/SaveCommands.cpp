@@ -5,6 +5,7 @@
 #include "platform/common/MemoryTree.h"
 #include "shell/CaptureCommands.h"
 #include "shell/SaveFile.h"
+#include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
 #include "shell/terminal/SaveNames.h"
 #include "shell/terminal/StatusPrompt.h"
@@ -34,13 +35,22 @@ void saveAs(const std::wstring& what, const std::string& proposal, const std::st
     terminalState.status = L"Saved " + what + L" as " + name;
 }
 
+// The item's line, then the details as the pane shows them, in the dump's
+// text form with their labels lined up.
+std::string detailsText(const MemoryTreeItem& item) {
+    return formatItemAdditionText(item.handle, detailsReportOfNode);
+}
+
 }  // namespace
 
-void saveSelectedReport() {
+void saveShownText() {
     const MemoryTreeItem* item = findMemoryTreeItem(memoryTree.selected);
     if (item == nullptr) return;
-    saveAs(L"the report", freeFileName("vorlank-node-" + std::to_string(item->param), ".txt"),
-           formatItemText(item->handle));
+    const std::string stem = "vorlank-node-" + std::to_string(item->param);
+    if (terminalState.showDetails && nodeDetailsAvailable())
+        saveAs(L"the details", freeFileName(stem + "-details", ".txt"), detailsText(*item));
+    else
+        saveAs(L"the report", freeFileName(stem, ".txt"), formatItemText(item->handle));
 }
 
 // The lines of the ID list that the scan used go in, so that the names come

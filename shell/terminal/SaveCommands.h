@@ -1,6 +1,7 @@
-// The save keys: s writes the selected node's report as text, S a capture
-// of the scan shown, each under a name asked for on the status row.
+// The save keys: s writes what the right pane shows of the selected node
+// (its report, or its details) as text, S a capture of the scan shown, each
+// under a name asked for on the status row.
 #pragma once
 
-void saveSelectedReport();
+void saveShownText();
 void saveCapture();

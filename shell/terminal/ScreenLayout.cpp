@@ -8,7 +8,7 @@ namespace {
 constexpr int twoPaneMinimum = 30;
 constexpr int treeMinimum = 12;
 
-void placePanes(ScreenLayout& layout, int columns, int widestTreeRow, bool reportFocused) {
+void placePanes(ScreenLayout& layout, int columns, int treeShare, bool reportFocused) {
     if (columns < twoPaneMinimum) {
         if (reportFocused)
             layout.reportWidth = columns;
@@ -16,7 +16,8 @@ void placePanes(ScreenLayout& layout, int columns, int widestTreeRow, bool repor
             layout.treeWidth = columns;
         return;
     }
-    layout.treeWidth = std::clamp(widestTreeRow + 1, treeMinimum, columns / 2);
+    const int share = std::clamp(treeShare, smallestTreeShare, largestTreeShare);
+    layout.treeWidth = std::clamp(columns * share / 100, treeMinimum, columns - treeMinimum - 1);
     layout.separatorColumn = layout.treeWidth;
     layout.reportLeft = layout.treeWidth + 1;
     layout.reportWidth = columns - layout.reportLeft;
@@ -24,7 +25,7 @@ void placePanes(ScreenLayout& layout, int columns, int widestTreeRow, bool repor
 
 }  // namespace
 
-ScreenLayout screenLayout(int rows, int columns, int widestTreeRow, bool reportFocused) {
+ScreenLayout screenLayout(int rows, int columns, int treeShare, bool reportFocused) {
     ScreenLayout layout{-1, -1, -1, 0, 0, 0, 0, -1, 0, 0};
     if (rows <= 0 || columns <= 0) return layout;
     layout.titleRow = 0;
@@ -33,7 +34,7 @@ ScreenLayout screenLayout(int rows, int columns, int widestTreeRow, bool reportF
     layout.contentTop = rows >= 4 ? 2 : 1;
     const int contentEnd = layout.helpRow >= 0 ? layout.helpRow : rows;
     layout.contentHeight = std::max(0, contentEnd - layout.contentTop);
-    placePanes(layout, columns, widestTreeRow, reportFocused);
+    placePanes(layout, columns, treeShare, reportFocused);
     return layout;
 }
 

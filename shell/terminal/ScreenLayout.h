@@ -13,9 +13,15 @@ struct ScreenLayout {
     int reportLeft, reportWidth;  // width 0: the report is not shown
 };
 
-// widestTreeRow: the columns the widest tree row needs. Too narrow for both
-// panes, the focused one gets the whole width.
-ScreenLayout screenLayout(int rows, int columns, int widestTreeRow, bool reportFocused);
+// The tree pane takes treeShare percent of the columns, whatever the tree
+// holds, so that folding never moves the report. Too narrow for both panes,
+// the focused one gets the whole width.
+ScreenLayout screenLayout(int rows, int columns, int treeShare, bool reportFocused);
+
+// The shares < and > step through, and how far.
+inline constexpr int smallestTreeShare = 15;
+inline constexpr int largestTreeShare = 85;
+inline constexpr int treeShareStep = 5;
 
 // How far a list of itemCount rows in a pane of height rows can scroll.
 int lastScrollTop(int itemCount, int height);

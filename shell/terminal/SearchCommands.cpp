@@ -24,10 +24,10 @@ void showFoundItem(TreeItem handle) {
     terminalState.showDetails = false;
     for (MemoryTreeItem* at = findMemoryTreeItem(findMemoryTreeItem(handle)->parent); at != nullptr;
          at = findMemoryTreeItem(at->parent))
-        at->expanded = true;
+        setItemExpanded(*at, true);
     selectItem(handle);
     const MemoryTreeItem* item = findMemoryTreeItem(handle);
-    const ScreenLayout layout = currentLayout(shownTreeRows());
+    const ScreenLayout layout = currentLayout();
     const std::vector<std::wstring>& rows = reportRowsOf(item->param, layout.reportWidth);
     terminalState.reportItem = handle;
     terminalState.reportTop = 0;

@@ -13,3 +13,18 @@ bool canPositionCursor(int outputFd) {
     cur_term = nullptr;
     return can;
 }
+
+namespace {
+
+std::string capability(const char* name) {
+    const char* const text = tigetstr(name);
+    return text != nullptr && text != reinterpret_cast<const char*>(-1) ? std::string(text) : std::string();
+}
+
+}  // namespace
+
+std::string screenLeavingBytes() {
+    std::string bytes = capability("rmkx") + capability("sgr0") + capability("cnorm");
+    if (!capability("kmous").empty()) bytes += "\033[?1006l\033[?1002l\033[?1000l";
+    return bytes + capability("rmcup");
+}

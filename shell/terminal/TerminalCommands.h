@@ -6,7 +6,8 @@
 inline constexpr int escapeKey = 27;
 inline constexpr int controlC = 3;
 
-// Ctrl-C ends the whole program from anywhere, a box or a prompt too.
+// Ctrl-C ends the whole program from anywhere, a box or a prompt too, and
+// whatever a running scan is waiting for: the terminal is restored first.
 [[noreturn]] void endAtOnce();
 
 // Selects item unless it is 0 or selected already.
@@ -14,6 +15,3 @@ void selectItem(TreeItem item);
 
 // An item that does not show: gone, or an empty port while those are hidden.
 bool isHiddenItem(TreeItem item);
-
-// The tree scanned again as ENTER does (root selected), "Scanning..." shown meanwhile.
-void scanAgain();

@@ -6,13 +6,15 @@
 
 #include "shell/ScanCommands.h"
 #include "shell/details/NodeDetails.h"
+#include "shell/terminal/HelpView.h"
 #include "shell/terminal/ReportRows.h"
 #include "shell/terminal/TerminalState.h"
 #include "shell/terminal/TreeSearch.h"
 
 namespace {
 
-const wchar_t* const keyHelp = L"Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  /: find  q: end";
+// Fits 80 columns; ? lists every key.
+const wchar_t* const keyHelp = L"Arrows: move  Tab: pane  ENTER: refresh  /: find  d: details  ?: help  q: end";
 
 enum ColourPair : short { rootGlyphColour = 1, nodeGlyphColour = 2 };
 
@@ -21,24 +23,19 @@ std::wstring itemText(const MemoryTreeItem& item, int columns) {
     return displayText(item.text, terminalState.encoding, std::max(columns, 0));
 }
 
-// A device's speed after its name, from the kernel's details: shown only,
-// the item's text stays as the scan wrote it.
-std::wstring speedSuffix(const MemoryTreeItem& item) {
-    const std::string speed = deviceSpeedOfNode(item.param);
-    return speed.empty() ? std::wstring() : L"  " + displayText(speed, ByteEncoding::localeCharset);
-}
-
-// Only up to the screen's width counts: a wider row is cut anyway.
-int treeRowWidth(const TreeRow& row) {
-    const MemoryTreeItem* item = findMemoryTreeItem(row.item);
-    const int prefix = displayWidth(row.prefix) + 2;
-    return prefix + (item != nullptr ? displayWidth(itemText(*item, COLS)) + displayWidth(speedSuffix(*item)) : 0);
-}
-
-int widestTreeRow(const std::vector<TreeRow>& rows) {
-    int widest = 0;
-    for (const TreeRow& row : rows) widest = std::max(widest, treeRowWidth(row));
-    return widest;
+// What the system says after a node's name, shown only (the item's text
+// stays as the scan wrote it): a device's speed, a controller's bus and USB
+// version, so that the buses of one controller are told apart.
+std::wstring nodeSuffix(const MemoryTreeItem& item) {
+    std::string suffix;
+    if (placeOfNode(item.param).kind == NodeKind::controller) {
+        const std::string bus = detailOfNode(item.param, "bus");
+        const std::string version = detailOfNode(item.param, "usb_version");
+        if (!bus.empty()) suffix = "bus " + bus + (version.empty() ? "" : ", USB " + version);
+    } else {
+        suffix = deviceSpeedOfNode(item.param);
+    }
+    return suffix.empty() ? std::wstring() : L"  " + displayText(suffix, ByteEncoding::localeCharset);
 }
 
 attr_t glyphAttributes(int image) {
@@ -48,45 +45,50 @@ attr_t glyphAttributes(int image) {
 
 attr_t selectionAttributes() { return terminalState.reportFocused ? A_BOLD | A_UNDERLINE : A_REVERSE; }
 
+// The name is what gets cut when a row is too narrow, never the suffix: a
+// deep device still shows its speed.
 void drawTreeRow(int row, const ScreenLayout& layout, const TreeRow& treeRow) {
     const MemoryTreeItem* item = findMemoryTreeItem(treeRow.item);
     if (item == nullptr) return;
     int column = layout.treeLeft;
     int left = layout.treeWidth;
-    auto put = [&](const std::wstring& text, attr_t attributes) {
-        const int width = std::min(left, displayWidth(text));
+    auto put = [&](const std::wstring& text, attr_t attributes, int columns) {
+        const int width = std::max(0, std::min({left, columns, displayWidth(text)}));
         putText(row, column, width, cutText(text, width, terminalState.unicodeLines), attributes);
         column += width;
         left -= width;
     };
-    put(treeRow.prefix, A_NORMAL);
-    put(kindGlyph(glyphKind(*item), terminalState.unicodeLines), glyphAttributes(item->image));
-    put(L" ", A_NORMAL);
+    put(treeRow.prefix, A_NORMAL, left);
+    put(kindGlyph(glyphKind(*item), terminalState.unicodeLines), glyphAttributes(item->image), left);
+    put(L" ", A_NORMAL, left);
+    const std::wstring suffix = nodeSuffix(*item);
     const bool selected = item->handle == memoryTree.selected;
-    put(itemText(*item, left), selected ? selectionAttributes() : A_NORMAL);
-    put(speedSuffix(*item), A_DIM);
+    put(itemText(*item, left), selected ? selectionAttributes() : A_NORMAL, left - displayWidth(suffix));
+    put(suffix, A_DIM, left);
     putText(row, column, left, std::wstring());
 }
 
-void keepSelectionInSight(const std::vector<TreeRow>& rows, int height) {
-    const int selected = treeRowIndex(rows, memoryTree.selected);
+void keepSelectionInSight(int height) {
+    const int selected = shownRowIndex(memoryTree.selected, terminalState.hideEmptyPorts);
     int& top = terminalState.treeTop;
     if (selected >= 0 && height > 0) {
         if (selected < top) top = selected;
         if (selected >= top + height) top = selected - height + 1;
     }
-    top = std::clamp(top, 0, lastScrollTop(static_cast<int>(rows.size()), height));
+    top = std::clamp(top, 0, lastScrollTop(static_cast<int>(shownRowCount(terminalState.hideEmptyPorts)), height));
 }
 
-void drawTree(const ScreenLayout& layout, const std::vector<TreeRow>& rows) {
+void drawTree(const ScreenLayout& layout) {
     if (layout.treeWidth <= 0) return;
-    keepSelectionInSight(rows, layout.contentHeight);
+    keepSelectionInSight(layout.contentHeight);
     putText(layout.headerRow, layout.treeLeft, layout.treeWidth, L" USB tree",
             terminalState.reportFocused ? A_UNDERLINE : A_REVERSE);
+    const std::size_t count = shownRowCount(terminalState.hideEmptyPorts);
     for (int i = 0; i < layout.contentHeight; ++i) {
         const std::size_t index = static_cast<std::size_t>(terminalState.treeTop + i);
-        if (index < rows.size())
-            drawTreeRow(layout.contentTop + i, layout, rows[index]);
+        if (index < count)
+            drawTreeRow(layout.contentTop + i, layout,
+                        shownRow(index, terminalState.unicodeLines, terminalState.hideEmptyPorts));
         else
             putText(layout.contentTop + i, layout.treeLeft, layout.treeWidth, std::wstring());
     }
@@ -166,6 +168,11 @@ std::vector<std::wstring> detailsRows(std::intptr_t node, int width) {
     return reportRows(detailsReportOfNode(node), ByteEncoding::localeCharset, width);
 }
 
+void drawStatusRow(int row, const std::wstring& status) {
+    const std::wstring& shown = !status.empty() ? status : terminalState.status;
+    putText(row, 0, COLS, cutText(shown.empty() ? keyHelp : shown, COLS, terminalState.unicodeLines), A_REVERSE);
+}
+
 }  // namespace
 
 void putText(int row, int column, int width, const std::wstring& text, unsigned attributes) {
@@ -175,13 +182,7 @@ void putText(int row, int column, int width, const std::wstring& text, unsigned 
     attrset(A_NORMAL);
 }
 
-std::vector<TreeRow> shownTreeRows() {
-    return visibleTreeRows(terminalState.unicodeLines, terminalState.hideEmptyPorts);
-}
-
-ScreenLayout currentLayout(const std::vector<TreeRow>& rows) {
-    return screenLayout(LINES, COLS, widestTreeRow(rows), terminalState.reportFocused);
-}
+ScreenLayout currentLayout() { return screenLayout(LINES, COLS, terminalState.treeShare, terminalState.reportFocused); }
 
 const std::vector<std::wstring>& reportRowsOf(std::intptr_t node, int width) {
     KeptReportRows& kept = keptReportRows;
@@ -203,17 +204,22 @@ const std::vector<std::wstring>& selectedReportRows(const ScreenLayout& layout) 
 }
 
 void drawScreen(const std::wstring& status) {
+    // While a scan runs, the tree and reports are the scan's: the screen
+    // keeps what it showed, and only the status row changes.
+    if (terminalState.scanning && terminalState.treeShown) {
+        drawStatusRow(LINES - 1, status);
+        refresh();
+        return;
+    }
     erase();
-    const std::vector<TreeRow> rows = terminalState.treeShown ? shownTreeRows() : std::vector<TreeRow>();
-    const ScreenLayout layout = currentLayout(rows);
+    const ScreenLayout layout = currentLayout();
     putText(layout.titleRow, 0, COLS, displayText(windowTitle, ByteEncoding::localeCharset), A_REVERSE | A_BOLD);
-    if (terminalState.treeShown) {
-        drawTree(layout, rows);
+    if (terminalState.treeShown && !terminalState.scanning) {
+        drawTree(layout);
         drawSeparator(layout);
         drawReport(layout);
     }
-    const std::wstring& shown = !status.empty() ? status : terminalState.status;
-    putText(layout.helpRow, 0, COLS, cutText(shown.empty() ? keyHelp : shown, COLS, terminalState.unicodeLines),
-            A_REVERSE);
+    if (terminalState.showHelp) drawHelp();
+    drawStatusRow(layout.helpRow, status);
     refresh();
 }

@@ -10,11 +10,8 @@
 
 inline constexpr const char* windowTitle = "Vorlank  -  Press ENTER to refresh screen";
 
-// The tree rows as the user chose to see them (empty ports hidden or not).
-std::vector<TreeRow> shownTreeRows();
-
-// The layout for the terminal's present size.
-ScreenLayout currentLayout(const std::vector<TreeRow>& rows);
+// The layout for the terminal's present size and the tree's share of it.
+ScreenLayout currentLayout();
 
 // A node's report as rows of a pane that many columns wide, and the selected
 // node's for the report pane; valid until the next call or scan.
@@ -22,8 +19,9 @@ const std::vector<std::wstring>& reportRowsOf(std::intptr_t node, int width);
 const std::vector<std::wstring>& selectedReportRows(const ScreenLayout& layout);
 
 // Redraws everything from memoryTree, the node reports and terminalState,
-// scrolling the tree so that the selection stays in sight. status, when not
-// empty, stands in place of the key help, else terminalState.status does.
+// scrolling the tree so that the selection stays in sight; while a scan
+// runs, only the status row. status, when not empty, stands in place of the
+// key help, else terminalState.status does.
 void drawScreen(const std::wstring& status = std::wstring());
 
 // Writes text cut or padded to exactly width columns at (row, column), with

@@ -21,6 +21,9 @@ struct TerminalState {
     unsigned scanCount = 0;     // scans so far: the report rows kept for one are stale after the next
     std::wstring searchText;    // the last search, marked in the report; empty: none
     bool showDetails = false;   // the right pane shows the details instead of the report
+    int treeShare = 50;         // the tree pane's share of the screen's width, in percent (< and >)
+    bool showHelp = false;      // the key help shows over the panes until the next key
+    bool scanning = false;      // a scan runs: the tree and reports are its, not the screen's
 };
 
 extern TerminalState terminalState;

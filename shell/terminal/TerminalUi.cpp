@@ -2,22 +2,27 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
-#include "platform/recording/RecordingPlatform.h"
 #include "shell/ScanCommands.h"
 #include "shell/details/NodeDetails.h"
+#include "shell/terminal/EndingSignals.h"
 #include "shell/terminal/HotPlugWatch.h"
+#include "shell/terminal/KeySequences.h"
 #include "shell/terminal/MessageBoxView.h"
 #include "shell/terminal/PrivilegeNotice.h"
+#include "shell/terminal/RescanTimer.h"
 #include "shell/terminal/SaveCommands.h"
+#include "shell/terminal/ScanThread.h"
 #include "shell/terminal/SearchCommands.h"
 #include "shell/terminal/TerminalCapability.h"
 #include "shell/terminal/TerminalCommands.h"
@@ -56,6 +61,8 @@ bool startTerminal() {
     // Escape sequences written into a file or a pipe help nobody. Keys may
     // come from anywhere, a script's pipe included.
     if (isatty(STDOUT_FILENO) == 0 || !canPositionCursor(STDOUT_FILENO)) return false;
+    // Before the curses library sets its own: its handlers end with status 1.
+    restoreTerminalOnEndingSignals(STDOUT_FILENO);
     terminalScreen = newterm(nullptr, stdout, stdin);
     if (terminalScreen == nullptr) return false;
     set_term(terminalScreen);
@@ -71,18 +78,23 @@ bool startTerminal() {
     // console, a VT100) that may not draw box characters either.
     terminalState.unicodeLines = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 && has_colors();
     useColours();
+    setScreenLeavingBytes(screenLeavingBytes());
     return true;
 }
 
 void endTerminal() {
     endwin();
+    setScreenLeavingBytes(std::string());
     delscreen(terminalScreen);
     terminalScreen = nullptr;
 }
 
-// ERR from a blocking read means the terminal is gone.
-bool isEndKey(int key) { return key == escapeKey || key == 'q' || key == 'Q' || key == controlC || key == ERR; }
+bool isEndKey(int key) { return key == escapeKey || key == 'q' || key == 'Q' || key == controlC; }
 bool isEnterKey(int key) { return key == '\r' || key == '\n' || key == KEY_ENTER; }
+
+// An escape sequence the terminal description does not name is read whole:
+// its bytes never become keys (an ESC among them would end the program).
+int decodedKey(int key) { return key == escapeKey ? keyAfterEscape() : key; }
 
 bool isClickOn(const BoxButton& button) {
     MEVENT event{};
@@ -97,31 +109,154 @@ bool closesBox(int key, const BoxButton& button) {
 }
 
 // The box waits, as MessageBoxA does, until OK (ENTER, space, o, q, a click
-// on the button) or ESC. Ctrl-C ends the whole program even here.
+// on the button) or ESC. Ctrl-C ends the whole program even here. The
+// screen under it is put back as it was, whatever a running scan is doing.
 void showMessageBox(const ShownMessage& message) {
+    WINDOW* const under = dupwin(stdscr);
     for (;;) {
         const BoxButton button = drawMessageBox(message);
-        const int key = getch();
+        const int key = decodedKey(getch());
         if (key == controlC) endAtOnce();
         if (closesBox(key, button)) break;
-        if (key == KEY_RESIZE) drawScreen();
+        if (key == KEY_RESIZE && under != nullptr) overwrite(under, stdscr);
     }
-    drawScreen();
+    if (under != nullptr) {
+        overwrite(under, stdscr);
+        delwin(under);
+    }
+    touchwin(stdscr);
+    refresh();
 }
 
-void selectRow(const std::vector<TreeRow>& rows, int index) {
-    if (rows.empty()) return;
-    index = std::max(0, std::min(index, static_cast<int>(rows.size()) - 1));
-    selectItem(rows[static_cast<std::size_t>(index)].item);
+/* --- Scans --- */
+
+enum class ScanPurpose { first, enter, hotPlug };
+
+ScanPurpose runningPurpose = ScanPurpose::first;
+bool scanQueued = false;          // one more scan asked for while one ran
+bool queuedForHotPlug = false;
+bool watchAfterFirstScan = false;
+std::int64_t scanStartedMs = 0;
+
+void startScanFor(ScanPurpose purpose) {
+    runningPurpose = purpose;
+    if (purpose == ScanPurpose::hotPlug) beforeHotPlugScan();
+    if (purpose == ScanPurpose::hotPlug) hotPlugRescanStarted();
+    terminalState.scanning = true;
+    scanStartedMs = monotonicMs();
+    startScan(purpose == ScanPurpose::first ? ScanKind::first : ScanKind::again);
 }
 
-int pageHeight() { return std::max(1, currentLayout(shownTreeRows()).contentHeight); }
+// Asked while a scan runs: one more follows it, whatever asked.
+void requestScan(ScanPurpose purpose) {
+    if (!scanRunning()) {
+        startScanFor(purpose);
+        return;
+    }
+    if (purpose == ScanPurpose::hotPlug) hotPlugRescanStarted();
+    queuedForHotPlug = scanQueued ? queuedForHotPlug && purpose == ScanPurpose::hotPlug
+                                  : purpose == ScanPurpose::hotPlug;
+    scanQueued = true;
+}
+
+// The tree is the screen's again: what the scan was for is done.
+void scanEnded() {
+    finishScan();
+    terminalState.scanning = false;
+    ++terminalState.scanCount;
+    forgetDetailsOfNodes();  // read again, for the nodes shown, as they are now
+    switch (runningPurpose) {
+        case ScanPurpose::first:
+            terminalState.status = privilegeNotice();  // said once, after the first scan
+            terminalState.treeShown = true;
+            // Opened after the first scan: what changed before it is in that scan.
+            if (watchAfterFirstScan) startHotPlugWatch();
+            break;
+        case ScanPurpose::enter:
+            terminalState.treeTop = 0;
+            terminalState.reportTop = 0;
+            terminalState.status.clear();
+            break;
+        case ScanPurpose::hotPlug: afterHotPlugScan(); break;
+    }
+    if (scanQueued) {
+        scanQueued = false;
+        startScanFor(queuedForHotPlug ? ScanPurpose::hotPlug : ScanPurpose::enter);
+    }
+}
+
+void takeScanNewsNow() {
+    ShownMessage message;
+    switch (takeScanNews(&message)) {
+        case ScanNews::messageBox:
+            showMessageBox(message);
+            messageBoxClosed();
+            break;
+        case ScanNews::ended: scanEnded(); break;
+        case ScanNews::none: break;
+    }
+}
+
+std::wstring scanningStatus() {
+    return L"Scanning... " + std::to_wstring((monotonicMs() - scanStartedMs) / 1000) + L" s";
+}
+
+/* --- Waiting for keys and everything else --- */
+
+// Keys ncurses already holds come first, so poll only ever waits for new bytes.
+int heldKey() {
+    nodelay(stdscr, TRUE);
+    const int key = getch();
+    nodelay(stdscr, FALSE);
+    return key;
+}
+
+// How long the loop may sleep: until a due rescan, or the next second of a
+// running scan's count.
+int waitLimitMs() {
+    std::int64_t limit = -1;
+    const std::int64_t rescan = msUntilHotPlugRescan();
+    if (rescan >= 0) limit = rescan;
+    if (terminalState.scanning) {
+        const std::int64_t tick = 1000 - (monotonicMs() - scanStartedMs) % 1000;
+        limit = limit < 0 ? tick : std::min(limit, tick);
+    }
+    return static_cast<int>(limit);
+}
+
+// The next key, doing in between whatever else comes: a scan's news, device
+// events, a due rescan, the running scan's count. ERR when the terminal is gone.
+int nextKey() {
+    for (;;) {
+        const int held = heldKey();
+        if (held != ERR) return held;
+        if (msUntilHotPlugRescan() == 0) requestScan(ScanPurpose::hotPlug);
+        drawScreen(terminalState.scanning ? scanningStatus() : std::wstring());
+        pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {scanNewsFd(), POLLIN, 0}, {hotPlugEventsFd(), POLLIN, 0}};
+        const int ready = poll(sources, 3, waitLimitMs());
+        if (ready < 0 && errno == EINTR) continue;  // a resize: ncurses has KEY_RESIZE for the next getch
+        if (ready < 0 || (sources[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return getch();
+        if ((sources[1].revents & POLLIN) != 0) takeScanNewsNow();
+        if ((sources[2].revents & POLLIN) != 0) readHotPlugEvents();
+    }
+}
+
+/* --- Keys --- */
+
+void selectRow(int index) {
+    const int count = static_cast<int>(shownRowCount(terminalState.hideEmptyPorts));
+    if (count == 0) return;
+    index = std::max(0, std::min(index, count - 1));
+    selectItem(shownRowItem(static_cast<std::size_t>(index), terminalState.hideEmptyPorts));
+}
+
+int pageHeight() { return std::max(1, currentLayout().contentHeight); }
 
 // Left: collapse an open item, else go to its parent. Right: open a closed
 // item, else go to its first child.
 void moveLeft(MemoryTreeItem& item) {
     if (item.hasChildren && item.expanded)
-        item.expanded = false;
+        setItemExpanded(item, false);
     else
         selectItem(item.parent);
 }
@@ -129,22 +264,21 @@ void moveLeft(MemoryTreeItem& item) {
 void moveRight(MemoryTreeItem& item) {
     if (!item.hasChildren) return;
     if (!item.expanded)
-        item.expanded = true;
+        setItemExpanded(item, true);
     else if (!item.children.empty())
         selectItem(item.children.front());
 }
 
 void treeKey(int key) {
-    const std::vector<TreeRow> rows = shownTreeRows();
-    const int at = treeRowIndex(rows, memoryTree.selected);
+    const int at = shownRowIndex(memoryTree.selected, terminalState.hideEmptyPorts);
     MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected);
     switch (key) {
-        case KEY_UP: selectRow(rows, at < 0 ? 0 : at - 1); break;
-        case KEY_DOWN: selectRow(rows, at + 1); break;
-        case KEY_PPAGE: selectRow(rows, at - pageHeight()); break;
-        case KEY_NPAGE: selectRow(rows, at + pageHeight()); break;
-        case KEY_HOME: selectRow(rows, 0); break;
-        case KEY_END: selectRow(rows, static_cast<int>(rows.size()) - 1); break;
+        case KEY_UP: selectRow(at < 0 ? 0 : at - 1); break;
+        case KEY_DOWN: selectRow(at + 1); break;
+        case KEY_PPAGE: selectRow(at - pageHeight()); break;
+        case KEY_NPAGE: selectRow(at + pageHeight()); break;
+        case KEY_HOME: selectRow(0); break;
+        case KEY_END: selectRow(static_cast<int>(shownRowCount(terminalState.hideEmptyPorts)) - 1); break;
         case KEY_LEFT: if (selected != nullptr) moveLeft(*selected); break;
         case KEY_RIGHT: if (selected != nullptr) moveRight(*selected); break;
         default: break;
@@ -166,12 +300,6 @@ void reportKey(int key) {
     }
 }
 
-void refreshTree() {
-    scanAgain();
-    terminalState.treeTop = 0;
-    terminalState.reportTop = 0;
-}
-
 // A collapse that hides the selection moves it to the collapsed item, as a
 // tree view does.
 bool isInside(TreeItem item, TreeItem ancestor) {
@@ -181,15 +309,14 @@ bool isInside(TreeItem item, TreeItem ancestor) {
 }
 
 void toggleItem(MemoryTreeItem& item) {
-    item.expanded = !item.expanded;
+    setItemExpanded(item, !item.expanded);
     if (!item.expanded && isInside(memoryTree.selected, item.handle)) selectItem(item.handle);
 }
 
 void clickTree(const ScreenLayout& layout, const MEVENT& event) {
-    const std::vector<TreeRow> rows = shownTreeRows();
     const int index = terminalState.treeTop + event.y - layout.contentTop;
-    if (event.y < layout.contentTop || index >= static_cast<int>(rows.size())) return;
-    const TreeRow& row = rows[static_cast<std::size_t>(index)];
+    if (event.y < layout.contentTop || index >= static_cast<int>(shownRowCount(terminalState.hideEmptyPorts))) return;
+    const TreeRow row = shownRow(static_cast<std::size_t>(index), terminalState.unicodeLines, terminalState.hideEmptyPorts);
     const int column = event.x - layout.treeLeft - treeButtonColumn(row);
     MemoryTreeItem* item = findMemoryTreeItem(row.item);
     if (row.hasButton && column >= 0 && column < treeButtonWidth && item != nullptr)
@@ -201,7 +328,7 @@ void clickTree(const ScreenLayout& layout, const MEVENT& event) {
 void mouseKey() {
     MEVENT event{};
     if (getmouse(&event) != OK) return;
-    const ScreenLayout layout = currentLayout(shownTreeRows());
+    const ScreenLayout layout = currentLayout();
     const bool inTree = layout.treeWidth > 0 && event.x >= layout.treeLeft && event.x < layout.treeLeft + layout.treeWidth;
     const bool inReport = layout.reportWidth > 0 && event.x >= layout.reportLeft;
     if (!inTree && !inReport) return;
@@ -229,6 +356,11 @@ void toggleEmptyPorts() {
                                                         : L"Empty ports shown (e: hide them)";
 }
 
+void widenTree(int by) {
+    terminalState.treeShare = std::clamp(terminalState.treeShare + by, smallestTreeShare, largestTreeShare);
+    terminalState.status = L"Tree pane: " + std::to_wstring(terminalState.treeShare) + L"% of the width (< >)";
+}
+
 // Keys that work whichever pane has the focus.
 bool commonKey(int key) {
     switch (key) {
@@ -237,18 +369,36 @@ bool commonKey(int key) {
         case 'N': searchFrom(true); return true;
         case 'e': case 'E': toggleEmptyPorts(); return true;
         case 'd': case 'D': toggleDetails(); return true;
-        case 's': saveSelectedReport(); return true;
+        case 's': saveShownText(); return true;
         case 'S': saveCapture(); return true;
+        case '<': widenTree(-treeShareStep); return true;
+        case '>': widenTree(treeShareStep); return true;
+        case '?': case KEY_F(1): terminalState.showHelp = true; return true;
         default: return false;
     }
 }
 
+// While a scan runs only the end keys count, and ENTER asks for one more.
+bool keyWhileScanning(int key) {
+    if (isEndKey(key) || key == ERR) endAtOnce();
+    if (isEnterKey(key)) requestScan(ScanPurpose::enter);
+    return true;
+}
+
 // Returns false when the key ends the program.
 bool handleKey(int key) {
+    if (key == ERR) return false;  // the terminal is gone
+    if (key == ignoredKey || key == KEY_RESIZE) return true;
+    if (terminalState.scanning) return keyWhileScanning(key);
+    if (terminalState.showHelp) {  // any key closes the help, and only that
+        terminalState.showHelp = false;
+        return true;
+    }
     if (isEndKey(key)) return false;
+    terminalState.status.clear();
     if (commonKey(key)) return true;
     if (isEnterKey(key))
-        refreshTree();
+        requestScan(ScanPurpose::enter);
     else if (key == '\t' || key == KEY_BTAB)
         terminalState.reportFocused = !terminalState.reportFocused;
     else if (key == KEY_MOUSE)
@@ -262,9 +412,12 @@ bool handleKey(int key) {
 
 }  // namespace
 
+// The scan may be anywhere, a read the kernel holds included: nothing waits
+// for it, and nothing it owns is freed under it.
 [[noreturn]] void endAtOnce() {
     endTerminal();
-    std::exit(0);
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 void selectItem(TreeItem item) {
@@ -276,13 +429,7 @@ bool isHiddenItem(TreeItem handle) {
     return item == nullptr || (terminalState.hideEmptyPorts && isEmptyPort(*item));
 }
 
-void scanAgain() {
-    drawScreen(L"Scanning...");
-    startRecordedScan();  // S saves this scan alone
-    // The system's details are read right after each scan, as the tree stands then.
-    runRefresh(readDetailsOfNodes);
-    ++terminalState.scanCount;
-}
+int terminalKey() { return decodedKey(nextKey()); }
 
 int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
     terminalState = TerminalState{};
@@ -291,21 +438,13 @@ int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
         std::fprintf(stderr, "vorlank: needs a terminal on standard output, and TERM naming it\n");
         return 1;
     }
-    // The box may come up during the scan (the ID list is looked at there),
-    // so the screen is started first and the scan waits for the box.
-    setMessageBoxHandler(showMessageBox);
-    drawScreen();
-    runFirstScan(readDetailsOfNodes);
-    terminalState.status = privilegeNotice();  // said once, after the first scan
-    terminalState.treeShown = true;
-    // Opened after the first scan: what changed before it is in that scan.
-    if (watchUsbDevices) startHotPlugWatch();
-    int key = 0;
-    do {
-        drawScreen();
-        key = nextKey();
-        if (key != KEY_RESIZE && key != rescannedKey) terminalState.status.clear();
-    } while (key == rescannedKey || handleKey(key));
+    watchAfterFirstScan = watchUsbDevices;
+    // The box may come up during the scan (the ID list is looked at there):
+    // the screen is started first, and the scan waits for the box.
+    requestScan(ScanPurpose::first);
+    while (handleKey(terminalKey())) {
+    }
+    if (scanRunning()) endAtOnce();
     endHotPlugWatch();
     setMessageBoxHandler(nullptr);
     endTerminal();

@@ -58,8 +58,8 @@ std::vector<const TreeThing*> missingFrom(const TreeSnapshot& from, const TreeSn
     return missing;
 }
 
-std::wstring thingText(const TreeThing& thing, ByteEncoding encoding) {
-    std::wstring text = cutText(displayText(thing.text, encoding, textColumns), textColumns, false);
+std::wstring thingText(const TreeThing& thing, ByteEncoding encoding, bool unicodeLines) {
+    std::wstring text = cutText(displayText(thing.text, encoding, textColumns), textColumns, unicodeLines);
     while (!text.empty() && text.back() == L' ') text.pop_back();
     if (thing.port.empty()) return text;
     return text + L" on " + displayText(thing.port, encoding, textColumns) + L" of " +
@@ -78,7 +78,7 @@ TreeSnapshot takeTreeSnapshot() {
 void restoreTreeView(const TreeSnapshot& before) {
     const std::map<std::string, MemoryTreeItem*> items = itemsByPlace();
     for (const std::string& key : before.closed)
-        if (const auto found = items.find(key); found != items.end()) found->second->expanded = false;
+        if (const auto found = items.find(key); found != items.end()) setItemExpanded(*found->second, false);
     for (const std::string& key : before.selected) {
         if (const auto found = items.find(key); found != items.end()) {
             platform->treeSelect(found->second->handle);
@@ -87,13 +87,14 @@ void restoreTreeView(const TreeSnapshot& before) {
     }
 }
 
-std::wstring describeTreeChanges(const TreeSnapshot& before, const TreeSnapshot& after, ByteEncoding encoding) {
+TreeChange describeTreeChanges(const TreeSnapshot& before, const TreeSnapshot& after, ByteEncoding encoding,
+                               bool unicodeLines) {
     const std::vector<const TreeThing*> added = missingFrom(after, before);
     const std::vector<const TreeThing*> removed = missingFrom(before, after);
     const std::size_t count = added.size() + removed.size();
-    if (count == 0) return L"USB devices changed: scanned again, the tree is the same";
-    std::wstring text = added.empty() ? L"removed: " + thingText(*removed.front(), encoding)
-                                      : L"added: " + thingText(*added.front(), encoding);
+    if (count == 0) return TreeChange{false, L"USB devices changed: scanned again, the tree is the same"};
+    std::wstring text = added.empty() ? L"removed: " + thingText(*removed.front(), encoding, unicodeLines)
+                                      : L"added: " + thingText(*added.front(), encoding, unicodeLines);
     if (count > 1) text += L" (and " + std::to_wstring(count - 1) + L" more)";
-    return text;
+    return TreeChange{true, text};
 }

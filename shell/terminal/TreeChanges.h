@@ -33,5 +33,11 @@ void restoreTreeView(const TreeSnapshot& before);
 
 // "added: QEMU USB Mouse on Port 2 of xHCI Host Controller", the first
 // thing added else the first removed, with how many more changed; every
-// device text escaped for the terminal.
-std::wstring describeTreeChanges(const TreeSnapshot& before, const TreeSnapshot& after, ByteEncoding encoding);
+// device text escaped for the terminal, a long one cut with the terminal's
+// mark. changed is false when the tree is the same.
+struct TreeChange {
+    bool changed;
+    std::wstring text;
+};
+TreeChange describeTreeChanges(const TreeSnapshot& before, const TreeSnapshot& after, ByteEncoding encoding,
+                               bool unicodeLines);

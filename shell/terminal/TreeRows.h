@@ -1,7 +1,13 @@
 // The tree as rows of text: the items that are not inside a collapsed
 // parent, in display order, each with its lines, expand button and glyph.
+//
+// The order of the rows is made once per tree, folding and choice of hidden
+// ports, and kept; a row's lines are made only for the rows asked for (the
+// ones on the screen), so that a key costs what the screen shows, not what
+// the tree holds.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,18 +20,24 @@ struct TreeRow {
     bool hasButton;       // the item shows [+] or [-]
 };
 
-// The rows of memoryTree: box drawing characters when unicodeLines is set,
-// ASCII otherwise; without the ports that have no device when
-// hideEmptyPorts is set.
+// How many rows show (empty ports left out when hideEmptyPorts is set).
+std::size_t shownRowCount(bool hideEmptyPorts);
+
+// The item of row `index` (0 for an index past the end).
+TreeItem shownRowItem(std::size_t index, bool hideEmptyPorts);
+
+// The row an item shows in, or -1 when it does not show.
+int shownRowIndex(TreeItem item, bool hideEmptyPorts);
+
+// Row `index` whole: box drawing characters when unicodeLines is set,
+// ASCII otherwise.
+TreeRow shownRow(std::size_t index, bool unicodeLines, bool hideEmptyPorts);
+
+// Every row: for tests and small trees.
 std::vector<TreeRow> visibleTreeRows(bool unicodeLines, bool hideEmptyPorts = false);
 
-// A port with nothing on it. Ports are the items two, four, ... levels
-// below the top (the computer, its controllers, their ports, a device, a
-// hub's ports, ...), so the test needs no item text.
+// A port with nothing on it: a port node, as the scan made it, without a child.
 bool isEmptyPort(const MemoryTreeItem& item);
-
-// Depth of an item: 0 for a top-level one.
-int treeDepth(const MemoryTreeItem& item);
 
 // First column of a row's button: a click there expands or collapses.
 int treeButtonColumn(const TreeRow& row);

@@ -1,6 +1,7 @@
 // The stand-ins for the Windows message table, locale data, ANSI
 // conversion and the ID list file.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unicode/uloc.h>
 #include <unistd.h>
@@ -109,9 +110,9 @@ TEST_F(StandIns, AnsiConversionUsesTheLocalesCharacterSet) {
     EXPECT_EQ(ansiOf(bytesOf({0x3D, 0xD8})), "?");                  // a high surrogate at the end
 }
 
-// Only a USB device coming or going counts, not its interfaces or other
-// actions; a message without pairs is nothing.
-TEST(UsbDeviceEvents, OnlyDevicesAddedOrRemovedCount) {
+// A USB device or interface coming, going, or getting or losing its driver
+// counts; other actions and other subsystems do not, nor a message without pairs.
+TEST(UsbDeviceEvents, OnlyUsbDevicesAndInterfacesChangingCount) {
     struct Case {
         std::string message;
         bool counts;
@@ -120,13 +121,44 @@ TEST(UsbDeviceEvents, OnlyDevicesAddedOrRemovedCount) {
     const Case cases[] = {
         {"add@/devices/pci0000:00/usb1/1-2" + std::string(1, '\0') + "ACTION=add" + device, true},
         {"remove@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=remove" + device, true},
-        {"bind@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=bind" + device, false},
-        {"add@/devices/usb1/1-2/1-2:1.0" + std::string("\0ACTION=add\0SUBSYSTEM=usb\0DEVTYPE=usb_interface", 47),
-         false},
+        {"bind@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=bind" + device, true},
+        {"change@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=change" + device, false},
+        {"add@/devices/usb1/1-2/1-2:1.0" + std::string("\0ACTION=unbind\0SUBSYSTEM=usb\0DEVTYPE=usb_interface", 50),
+         true},
+        {"add@/devices/usb1/1-2/ep_81" + std::string("\0ACTION=add\0SUBSYSTEM=usb_endpoint", 36), false},
         {"add@/devices/virtual/net/x" + std::string("\0ACTION=add\0SUBSYSTEM=net", 25), false},
         {"ACTION=addSUBSYSTEM=usbDEVTYPE=usb_device", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isUsbDeviceChange(c.message.data(), c.message.size()), c.counts) << c.message;
+}
+
+// Only the kernel's own messages, whole, are believed: any local process
+// can send to the socket, but not with the kernel's credentials.
+TEST(UsbDeviceEvents, OnlyTheKernelsWholeMessagesCount) {
+    UeventSender kernel;
+    kernel.hasCredentials = true;
+    kernel.pid = 0;
+    kernel.uid = 0;
+    kernel.netlinkPort = 0;
+    EXPECT_TRUE(isKernelMessage(kernel));
+    UeventSender truncated = kernel, noCredentials = kernel, process = kernel, user = kernel, port = kernel;
+    truncated.truncated = true;
+    noCredentials.hasCredentials = false;
+    process.pid = 4242;
+    user.uid = 1000;
+    port.netlinkPort = 4242;
+    for (const UeventSender& other : {truncated, noCredentials, process, user, port}) EXPECT_FALSE(isKernelMessage(other));
+
+    // A process's message, however it is worded, does not count.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0, pair), 0);
+    const int passCredentials = 1;
+    ASSERT_EQ(setsockopt(pair[0], SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials), 0);
+    const std::string forged = "add@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=add" + std::string("\0SUBSYSTEM=usb\0DEVTYPE=usb_device\0", 34);
+    ASSERT_EQ(send(pair[1], forged.data(), forged.size(), 0), static_cast<ssize_t>(forged.size()));
+    EXPECT_FALSE(readUsbDeviceEvents(pair[0]));
+    close(pair[0]);
+    close(pair[1]);
 }
 
 // The user's own file first, as on Windows; else the system's list, the

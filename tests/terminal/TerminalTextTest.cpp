@@ -133,9 +133,9 @@ TEST_F(TerminalTree, RowsDrawLinesAndButtonsBelowEachParent) {
 }
 
 TEST_F(TerminalTree, ACollapsedItemHidesItsChildren) {
-    findMemoryTreeItem(port2)->expanded = false;
+    setItemExpanded(*findMemoryTreeItem(port2), false);
     EXPECT_EQ(prefixes(false).back(), L"    `-[+] ");
-    findMemoryTreeItem(root)->expanded = false;
+    setItemExpanded(*findMemoryTreeItem(root), false);
     EXPECT_EQ(prefixes(false), std::vector<std::wstring>{L"[+] "});
     EXPECT_EQ(treeRowIndex(visibleTreeRows(false), port2), -1);
 }
@@ -150,6 +150,7 @@ TEST_F(TerminalTree, EmptyPortsCanBeHidden) {
     EXPECT_EQ(visibleTreeRows(false, false).size(), 6u);
     // A controller with only empty ports shows no button while they are hidden.
     findMemoryTreeItem(port2)->children.clear();
+    ++memoryTree.version;  // changed behind the tree operations' back
     EXPECT_EQ(visibleTreeRows(false, true).back().prefix, L" `---- ");
     EXPECT_FALSE(visibleTreeRows(false, true).back().hasButton);
 }

@@ -84,7 +84,7 @@ TEST_F(TreeChanges, SelectionAndClosedHubsStayByPlaceNotByPosition) {
     ASSERT_NE(device, nullptr);
     const std::string deviceText = device->text;
     memoryTreeSelect(device->handle);
-    findMemoryTreeItem(hubA->handle)->expanded = false;
+    setItemExpanded(*findMemoryTreeItem(hubA->handle), false);
     const std::intptr_t numberBefore = device->param;
     const TreeSnapshot before = takeTreeSnapshot();
 
@@ -98,7 +98,7 @@ TEST_F(TreeChanges, SelectionAndClosedHubsStayByPlaceNotByPosition) {
     const MemoryTreeItem* hubAAfter = itemWithText("Hub A (Not in data file)");
     EXPECT_FALSE(hubAAfter->expanded);
     EXPECT_EQ(firstGrandchild(*firstGrandchild(*hubAAfter))->handle, selected->handle);
-    EXPECT_EQ(describeTreeChanges(before, takeTreeSnapshot(), ByteEncoding::localeCharset), L"added: First Controller");
+    EXPECT_EQ(describeTreeChanges(before, takeTreeSnapshot(), ByteEncoding::localeCharset, true).text, L"added: First Controller");
 }
 
 TEST_F(TreeChanges, AGoneDeviceLeavesItsPortSelectedAndIsNamedWithIt) {
@@ -117,12 +117,12 @@ TEST_F(TreeChanges, AGoneDeviceLeavesItsPortSelectedAndIsNamedWithIt) {
     scanMachine(machine);
     restoreTreeView(before);
     EXPECT_EQ(findMemoryTreeItem(memoryTree.selected)->text, findMemoryTreeItem(port)->text);
-    EXPECT_EQ(describeTreeChanges(before, takeTreeSnapshot(), ByteEncoding::localeCharset),
+    EXPECT_EQ(describeTreeChanges(before, takeTreeSnapshot(), ByteEncoding::localeCharset, true).text,
               L"removed: Stick ^[[2J (Brightpoint) on Port 2 of Standard Test Host Controller");
 
     before = takeTreeSnapshot();
     scanMachine(machine);
-    EXPECT_EQ(describeTreeChanges(before, takeTreeSnapshot(), ByteEncoding::localeCharset),
+    EXPECT_EQ(describeTreeChanges(before, takeTreeSnapshot(), ByteEncoding::localeCharset, true).text,
               L"USB devices changed: scanned again, the tree is the same");
 }
 

@@ -88,7 +88,7 @@ clickOn() {
 }
 
 title="Vorlank  -  Press ENTER to refresh screen"
-keyHelp="Arrows PgUp PgDn Home End: move/fold  Tab: pane  ENTER: refresh  /: find  q: end"
+keyHelp="Arrows: move  Tab: pane  ENTER: refresh  /: find  d: details  ?: help  q: end"
 
 goToMouse() {
     keys Down Down Down Right
@@ -160,7 +160,8 @@ resize)
     waitFor "Node 0: Computer"
     goToMouse
     tmux -S "$socket" resize-window -x 120 -y 30
-    waitFor "Optical Mouse M2 (Bright^[[7mpoint é) │"
+    # Half of the wider screen: the whole name fits now.
+    waitFor "       └──── ● Optical Mouse M2 (Bright^[[7mpoint é)        │"
     [ "$(screen | wc -l)" -eq 30 ] || fail "not 30 rows"
     expectLine 30 "$keyHelp"
     # Tiny sizes: each shows what fits (the key help moves to the new last
@@ -173,10 +174,10 @@ resize)
         [ "$columns" -eq 1 ] || waitForLine 1 "$(printf '%.*s' "$columns" "$title")"
         expectNotShown "exit status"
     done <<'SIZES'
-20 6 6 Arrows PgUp PgDn Ho…
+20 6 6 Arrows: move  Tab: …
 5 2 1 Vorla
 1 1 1
-40 3 3 Arrows PgUp PgDn Home End: move/fold  T…
+40 3 3 Arrows: move  Tab: pane  ENTER: refresh…
 SIZES
     tmux -S "$socket" resize-window -x 80 -y 24
     waitFor "│Descriptor type      0x01"

@@ -1,0 +1,121 @@
+#include "shell/terminal/ScanThread.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/recording/RecordingPlatform.h"
+#include "shell/ScanCommands.h"
+
+namespace {
+
+std::thread scanThread;
+bool running = false;  // the key thread's own view: set on start, cleared by finishScan
+
+std::mutex lock;
+std::condition_variable boxClosed;
+bool ended = false;
+bool boxWaiting = false;
+bool boxShown = false;
+ShownMessage box;
+
+int newsPipe[2] = {-1, -1};
+
+void openNewsPipe() {
+    if (newsPipe[0] >= 0) return;
+    if (pipe2(newsPipe, O_NONBLOCK | O_CLOEXEC) != 0) newsPipe[0] = newsPipe[1] = -1;
+}
+
+void tellKeyThread() {
+    const char byte = 1;
+    if (newsPipe[1] >= 0 && write(newsPipe[1], &byte, 1) < 0) {
+        // A full pipe already wakes the key thread.
+    }
+}
+
+void drainNewsPipe() {
+    char bytes[64];
+    while (newsPipe[0] >= 0 && read(newsPipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// The scan thread's message box: the key thread shows it, the scan waits.
+void showBoxThroughKeyThread(const ShownMessage& message) {
+    std::unique_lock<std::mutex> held(lock);
+    box = message;
+    boxWaiting = true;
+    boxShown = false;
+    tellKeyThread();
+    boxClosed.wait(held, [] { return boxShown; });
+}
+
+void runScan(ScanKind kind) {
+    if (kind == ScanKind::first) {
+        runFirstScan();
+    } else {
+        startRecordedScan();  // S saves this scan alone
+        runRefresh();
+    }
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        ended = true;
+    }
+    tellKeyThread();
+}
+
+}  // namespace
+
+void startScan(ScanKind kind) {
+    if (running) return;
+    openNewsPipe();
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        ended = false;
+        boxWaiting = false;
+    }
+    setMessageBoxHandler(showBoxThroughKeyThread);
+    running = true;
+    // The scan thread takes no signal: a resize or an ending signal reaches
+    // the key thread, whose poll it wakes.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    scanThread = std::thread(runScan, kind);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool scanRunning() { return running; }
+
+int scanNewsFd() {
+    openNewsPipe();
+    return newsPipe[0];
+}
+
+ScanNews takeScanNews(ShownMessage* message) {
+    drainNewsPipe();
+    const std::lock_guard<std::mutex> held(lock);
+    if (boxWaiting) {
+        boxWaiting = false;
+        *message = box;
+        return ScanNews::messageBox;
+    }
+    return running && ended ? ScanNews::ended : ScanNews::none;
+}
+
+void messageBoxClosed() {
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        boxShown = true;
+    }
+    boxClosed.notify_one();
+}
+
+void finishScan() {
+    if (scanThread.joinable()) scanThread.join();
+    running = false;
+}
