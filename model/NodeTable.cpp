@@ -1,5 +1,7 @@
 #include "model/NodeTable.h"
 
+#include <cstring>
+
 NodeTable nodeTable;
 std::int32_t currentNode = 0;
 
@@ -43,6 +45,12 @@ std::string& nodeReport(std::int32_t node) { return nodeTable.nodeReports[ensure
 NodePlace& nodePlace(std::int32_t node) { return nodeTable.nodePlaces[ensureNode(node)]; }
 
 void recordNodePlace(const NodePlace& place) { nodePlace(currentNode) = place; }
+
+void recordDeviceDescriptor(NodePlace& place, const USB_DEVICE_DESCRIPTOR& descriptor) {
+    static_assert(sizeof descriptor == std::tuple_size_v<decltype(place.deviceDescriptor)>);
+    std::memcpy(place.deviceDescriptor.data(), &descriptor, sizeof descriptor);
+    place.hasDeviceDescriptor = true;
+}
 
 void appendReportLine(const std::string& label, const std::string& value) {
     std::string& report = nodeReport(currentNode);

@@ -10,6 +10,7 @@
 
 #include "platform/NodePlace.h"
 #include "platform/Platform.h"
+#include "platform/UsbRecords.h"
 
 struct NodeTable {
     std::vector<TreeItem> nodeItems;
@@ -40,6 +41,9 @@ NodePlace& nodePlace(std::int32_t node);
 
 // The current node's kind and place, as its creator found it.
 void recordNodePlace(const NodePlace& place);
+
+// A device's or hub's device descriptor into its place.
+void recordDeviceDescriptor(NodePlace& place, const USB_DEVICE_DESCRIPTOR& descriptor);
 
 // label + TAB + value + CR LF at the end of the current node's report.
 void appendReportLine(const std::string& label, const std::string& value);

@@ -6,6 +6,7 @@
 // in the tree, from its children or from its report's text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,10 @@ struct NodePlace {
     // The hub the node opens for its own ports: a controller's root hub, a
     // hub's own path; empty for the others (and where the scan never got it).
     std::string hubPath;
+    // A device's or hub's device descriptor, as its port's connection
+    // information gave it: what the device is (its IDs, class, USB version).
+    bool hasDeviceDescriptor = false;
+    std::array<std::uint8_t, 18> deviceDescriptor{};
 };
 
 // Ports are one kind of place, and what hangs on a port another: a device

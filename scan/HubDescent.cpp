@@ -44,11 +44,13 @@ std::string readHubDescription(const std::string& hubName) {
     return separator == std::string::npos ? deviceDesc : deviceDesc.substr(separator + 1);
 }
 
-void createHubNode(const std::string& hubDescription, const std::string& hubPath) {
+void createHubNode(const std::string& hubDescription, const std::string& hubPath,
+                   const USB_NODE_CONNECTION_INFORMATION& connection) {
     portItem = nodeItem(currentNode);
     NodePlace place = nodePlace(currentNode);  // the port's: the hub sits on it
     place.kind = NodeKind::hub;
     place.hubPath = hubPath;
+    recordDeviceDescriptor(place, connection.DeviceDescriptor);
     ++currentNode;
     recordNodePlace(place);
     nodeItem(currentNode) = insertTreeItem(portItem, "HUB - " + hubDescription, 1, 0, currentNode);
@@ -100,7 +102,7 @@ void descendIntoHub(DeviceHandle hubHandle, std::uint32_t connectionIndex,
     if (!mayWalkHub(hubPath)) return;
     const std::string hubDescription = readHubDescription(hubName);
 
-    createHubNode(hubDescription, hubPath);
+    createHubNode(hubDescription, hubPath, connection);
     const TreeItem savedPortParentItem = portParentItem;
     portParentItem = nodeItem(currentNode);
 

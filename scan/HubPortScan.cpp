@@ -87,6 +87,7 @@ void reportDevice(DeviceHandle hubHandle, std::uint32_t port, const Connection& 
     portItem = nodeItem(currentNode);
     NodePlace place = nodePlace(currentNode);  // the port's: the device sits on it
     place.kind = NodeKind::device;
+    recordDeviceDescriptor(place, connection.DeviceDescriptor);
     ++currentNode;
     recordNodePlace(place);
     nodeItem(currentNode) = insertTreeItem(portItem, "Device", 1, 0, currentNode);

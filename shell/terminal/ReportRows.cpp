@@ -48,8 +48,15 @@ std::vector<std::wstring> reportRows(const std::string& report, ByteEncoding enc
         std::wstring text = line.label;
         int indent = 0;
         if (line.hasTab && !line.value.empty()) {
-            const int labelWidth = displayWidth(line.label);
-            text.append(static_cast<std::size_t>(labelWidth < column ? column - labelWidth : 1), L' ');
+            int labelWidth = displayWidth(line.label);
+            // A label that reaches the value column gets a row of its own, so
+            // that every value starts at the one column.
+            if (labelWidth >= column) {
+                for (std::wstring& row : wrappedText(line.label, width, 0)) rows.push_back(std::move(row));
+                text.clear();
+                labelWidth = 0;
+            }
+            text.append(static_cast<std::size_t>(column - labelWidth), L' ');
             text += line.value;
             indent = column;
         }

@@ -17,25 +17,32 @@
 
 namespace {
 
-// Opens every ancestor, selects the item and scrolls its report (the
-// search looks at reports, so the report is shown) to the first row that
-// shows the match.
+// The first row of the pane (report or details) that shows the match, or -1.
+int firstMatchingRow(std::intptr_t node, int width) {
+    const std::vector<std::wstring>& rows = reportRowsOf(node, width);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!matchesInRow(rows[i], terminalState.searchText).empty()) return static_cast<int>(i);
+    return -1;
+}
+
+// Opens every ancestor, selects the item and shows the pane that holds the
+// match (the report, else the kernel's details) from its first row with it.
 void showFoundItem(TreeItem handle) {
-    terminalState.showDetails = false;
     for (MemoryTreeItem* at = findMemoryTreeItem(findMemoryTreeItem(handle)->parent); at != nullptr;
          at = findMemoryTreeItem(at->parent))
         setItemExpanded(*at, true);
     selectItem(handle);
     const MemoryTreeItem* item = findMemoryTreeItem(handle);
-    const ScreenLayout layout = currentLayout();
-    const std::vector<std::wstring>& rows = reportRowsOf(item->param, layout.reportWidth);
+    const int width = currentLayout().reportWidth;
+    terminalState.showDetails = false;
+    int row = firstMatchingRow(item->param, width);
+    if (row < 0) {
+        terminalState.showDetails = true;
+        row = firstMatchingRow(item->param, width);
+        if (row < 0) terminalState.showDetails = false;  // the item's text or IDs matched
+    }
     terminalState.reportItem = handle;
-    terminalState.reportTop = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!matchesInRow(rows[i], terminalState.searchText).empty()) {
-            terminalState.reportTop = static_cast<int>(i);
-            break;
-        }
+    terminalState.reportTop = std::max(row, 0);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "shell/terminal/TreeSearch.h"
 
+#include <cstdio>
 #include <cwctype>
 
 #include "platform/common/MemoryTree.h"
 #include "shell/ScanCommands.h"
+#include "shell/details/NodeDetails.h"
 
 namespace {
 
@@ -28,6 +30,15 @@ bool reportHolds(const std::string& report, const std::wstring& lowerNeedle, Byt
         if (end < report.size() && report[end] == '\r' && from < report.size() && report[from] == '\n') ++from;
     }
     return false;
+}
+
+// A device's IDs as lsusb writes them: "0627:0001".
+std::string idsOf(const NodePlace& place) {
+    if (!place.hasDeviceDescriptor) return {};
+    const std::array<std::uint8_t, 18>& bytes = place.deviceDescriptor;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x%02x:%02x%02x", bytes[9], bytes[8], bytes[11], bytes[10]);
+    return text;
 }
 
 void addInTreeOrder(const std::vector<TreeItem>& siblings, std::vector<TreeItem>* order) {
@@ -56,7 +67,10 @@ bool itemMatches(TreeItem handle, const std::wstring& needle, ByteEncoding encod
     const MemoryTreeItem* item = findMemoryTreeItem(handle);
     if (item == nullptr || needle.empty()) return false;
     const std::wstring lowerNeedle = lowerCased(needle);
-    return holds(item->text, lowerNeedle, encoding) || reportHolds(reportOfNode(item->param), lowerNeedle, encoding);
+    // The kernel's facts too: drivers, /dev nodes, port paths, bus and device numbers.
+    return holds(item->text, lowerNeedle, encoding) || reportHolds(reportOfNode(item->param), lowerNeedle, encoding) ||
+           holds(idsOf(placeOfNode(item->param)), lowerNeedle, encoding) ||
+           reportHolds(detailsReportOfNode(item->param), lowerNeedle, ByteEncoding::localeCharset);
 }
 
 TreeItem findMatchingItem(TreeItem from, bool backward, const std::wstring& needle, ByteEncoding encoding,

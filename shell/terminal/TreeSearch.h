@@ -1,5 +1,6 @@
-// Search over the whole tree: item texts and reports, case-insensitive, as
-// the terminal shows them (escapes included), collapsed items too.
+// Search over the whole tree: item texts, reports and the kernel's facts,
+// case-insensitive, as the terminal shows them (escapes included),
+// collapsed items too.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,9 @@ struct TextMatch {
 // Where needle occurs in row, ignoring case; none for an empty needle.
 std::vector<TextMatch> matchesInRow(const std::wstring& row, const std::wstring& needle);
 
-// Whether an item's text or one of its report's labels or values holds
-// needle, ignoring case.
+// Whether an item's text, one of its report's labels or values, its IDs
+// ("0627:0001") or one of its details' labels or values holds needle,
+// ignoring case.
 bool itemMatches(TreeItem item, const std::wstring& needle, ByteEncoding encoding);
 
 // The next item after `from` in tree order (backward: the previous one),

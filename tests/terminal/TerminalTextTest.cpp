@@ -79,9 +79,10 @@ TEST_F(InUtf8Locale, ReportValuesLineUpAtOneColumnPerReport) {
                                                 L"                   2b",
                                                 L"Vorlank",
                                             }));
-    // Narrow: the column stops at two thirds of the width, a longer label gets one space.
+    // Narrow: the column stops at two thirds of the width, and a longer
+    // label gets a row of its own, so that its value still starts there.
     EXPECT_EQ(reportRows("Descriptor type 29\t0x29\r\nA\tB\r\n", ansi, 20),
-              (std::vector<std::wstring>{L"Descriptor type 29 ", L"             0x29", L"A            B"}));
+              (std::vector<std::wstring>{L"Descriptor type 29", L"             0x29", L"A            B"}));
     EXPECT_EQ(reportRows("Vorlank\r\n\r\nPress ENTER to refresh", ansi, 30),
               (std::vector<std::wstring>{L"Vorlank", L"", L"Press ENTER to refresh"}));
     EXPECT_TRUE(reportRows("a\tb\r\n", ansi, 0).empty());
