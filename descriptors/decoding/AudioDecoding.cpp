@@ -1,0 +1,2 @@
+#include "descriptors/decoding/ClassDescriptors.h"
+std::span<const ClassDescriptorKind> audioKinds(const DecodeState&) { return {}; }

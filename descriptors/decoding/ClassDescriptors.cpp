@@ -1,0 +1,72 @@
+#include "descriptors/decoding/ClassDescriptors.h"
+
+#include <string>
+
+namespace {
+
+std::span<const ClassDescriptorKind> kindsFor(const DecodeState& state) {
+    switch (state.interfaceClass) {
+        case 0x01: return audioKinds(state);
+        case 0x0E: return videoKinds(state);
+        case 0x02: return communicationsKinds(state);
+        // Remote NDIS functions carry the communications class's functional descriptors.
+        case 0xE0:
+            if (state.interfaceSubClass == 0x01 && state.interfaceProtocol == 0x03) return communicationsKinds(state);
+            return {};
+        case 0xEF:
+            if (state.interfaceSubClass == 0x04 && state.interfaceProtocol == 0x01) return communicationsKinds(state);
+            return {};
+        case 0x03: return hidKinds(state);
+        default: return otherClassKinds(state);
+    }
+}
+
+unsigned byteAt(std::string_view bytes, std::size_t at) {
+    return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u;
+}
+
+bool matches(const ClassDescriptorKind& kind, std::string_view bytes) {
+    if (kind.descriptorType != byteAt(bytes, 1)) return false;
+    if (kind.subtype != anySubtype && (bytes.size() < 3 || static_cast<unsigned>(kind.subtype) != byteAt(bytes, 2)))
+        return false;
+    if (kind.matchBytes.empty()) return true;
+    return bytes.size() >= kind.matchOffset + kind.matchBytes.size() &&
+           bytes.substr(kind.matchOffset, kind.matchBytes.size()) == kind.matchBytes;
+}
+
+std::string hexByte(unsigned value) {
+    static const char digits[] = "0123456789abcdef";
+    return {'0', 'x', digits[(value >> 4) & 0xF], digits[value & 0xF]};
+}
+
+}  // namespace
+
+std::string undecodedTypeName(std::uint8_t descriptorType) {
+    if (descriptorType == classInterfaceType) return "Class-Specific Interface";
+    if (descriptorType == classEndpointType) return "Class-Specific Endpoint";
+    if (descriptorType >= 0x20 && descriptorType < 0x40) return "Class-Specific " + hexByte(descriptorType);
+    if (descriptorType >= 0x40) return "Vendor " + hexByte(descriptorType);
+    return "Descriptor " + hexByte(descriptorType);
+}
+
+const ClassDescriptorKind* kindOfBytes(std::span<const ClassDescriptorKind> kinds, std::string_view bytes) {
+    for (const ClassDescriptorKind& kind : kinds) {
+        if (matches(kind, bytes)) return &kind;
+    }
+    return nullptr;
+}
+
+DecodedDescriptor decodeClassDescriptor(std::string_view bytes, const DecodeState& state) {
+    const ClassDescriptorKind* kind = kindOfBytes(kindsFor(state), bytes);
+    if (kind != nullptr) return decodedFromTable(kind->type, kind->fields, bytes, state);
+    DecodedDescriptor unknown = undecodedDescriptor(undecodedTypeName(byteAt(bytes, 1)), bytes, state);
+    if (!unknown.note.empty()) unknown.note += "; ";
+    unknown.note += "not decoded: its bytes after bDescriptorType are shown as data";
+    return unknown;
+}
+
+bool followsEndpoint(std::uint8_t descriptorType, const DecodeState& state) {
+    if (descriptorType == classEndpointType) return true;
+    const bool uas = state.interfaceClass == 0x08 && state.interfaceProtocol == 0x62;
+    return uas && descriptorType == classInterfaceType;
+}
