@@ -21,17 +21,20 @@ std::span<const ClassDescriptorKind> kindsFor(const DecodeState& state) {
     }
 }
 
-unsigned byteAt(std::string_view bytes, std::size_t at) {
-    return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u;
+std::uint8_t byteAt(std::string_view bytes, std::size_t at) {
+    return at < bytes.size() ? static_cast<std::uint8_t>(bytes[at]) : std::uint8_t{0};
+}
+
+bool holds(std::string_view bytes, std::size_t offset, std::string_view expected) {
+    return expected.empty() ||
+           (bytes.size() >= offset + expected.size() && bytes.substr(offset, expected.size()) == expected);
 }
 
 bool matches(const ClassDescriptorKind& kind, std::string_view bytes) {
     if (kind.descriptorType != byteAt(bytes, 1)) return false;
     if (kind.subtype != anySubtype && (bytes.size() < 3 || static_cast<unsigned>(kind.subtype) != byteAt(bytes, 2)))
         return false;
-    if (kind.matchBytes.empty()) return true;
-    return bytes.size() >= kind.matchOffset + kind.matchBytes.size() &&
-           bytes.substr(kind.matchOffset, kind.matchBytes.size()) == kind.matchBytes;
+    return holds(bytes, kind.matchOffset, kind.matchBytes);
 }
 
 std::string hexByte(unsigned value) {

@@ -148,6 +148,10 @@ void walkRows(Walk& walk, std::span<const FieldSpec> table, const DecodeState& s
     while (i < table.size() && !walk.stopped) {
         const FieldSpec& row = table[i];
         walk.optional = walk.optional || row.optional;
+        if (row.presentWhen != nullptr && !row.presentWhen(out)) {
+            ++i;
+            continue;
+        }
         if (row.countField.empty() && !row.repeatsToEnd) {
             readRow(walk, row, std::string(row.name), state, out);
             ++i;

@@ -68,6 +68,8 @@ struct FieldSpec {
     // From this row on, a bLength that ends before the row is a short form
     // the documents allow, not a truncation.
     bool optional = false;
+    // A row that only some forms have: read when this says so of the fields before it.
+    bool (*presentWhen)(const DecodedDescriptor& soFar) = nullptr;
 };
 
 constexpr FieldSpec dec(std::string_view name, std::uint8_t size = 1, Explain explain = nullptr) {
@@ -117,6 +119,10 @@ constexpr FieldSpec toEnd(FieldSpec row, std::uint8_t leaving = 0, std::uint8_t 
     row.leaving = leaving;
     row.group = group;
     row.firstIndex = firstIndex;
+    return row;
+}
+constexpr FieldSpec presentWhen(FieldSpec row, bool (*when)(const DecodedDescriptor&)) {
+    row.presentWhen = when;
     return row;
 }
 constexpr FieldSpec optionalFrom(FieldSpec row) {
