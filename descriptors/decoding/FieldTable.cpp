@@ -12,6 +12,7 @@ struct Walk {
     std::size_t at = 0;
     bool optional = false;   // past a row the documents allow to be absent
     bool stopped = false;
+    bool truncated = false;  // stopped at a field the bytes or bLength cut short
 };
 
 std::uint64_t littleEndian(std::string_view bytes) {
@@ -124,6 +125,7 @@ void readRow(Walk& walk, const FieldSpec& row, std::string name, const DecodeSta
                             std::to_string(walk.declared) + ", " + std::to_string(walk.bytes.size()) +
                             " bytes there");
         walk.stopped = true;
+        walk.truncated = true;
         return;
     }
     addField(row, std::move(name), walk.bytes.substr(walk.at, size), state, out);
@@ -183,14 +185,16 @@ void addHexField(DecodedDescriptor& out, std::string name, std::string_view raw)
 
 std::string byteCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
-// What lies past the fields: the rest of bLength, then the rest of the block.
+// What lies past the fields: the rest of bLength (the bytes of the field a
+// truncation cut short, or surplus past the known fields), then the rest of
+// the block.
 void keepLeftovers(const Walk& walk, bool lengthLed, DecodedDescriptor& out) {
     const std::size_t end = std::min(walk.declared, walk.bytes.size());
-    if (!walk.stopped || walk.optional) {
-        if (walk.at < end) {
-            addHexField(out, "surplus", walk.bytes.substr(walk.at, end - walk.at));
-            appendNote(out, byteCount(end - walk.at) + " past the known fields (surplus)");
-        }
+    if (walk.at < end && walk.truncated) {
+        addHexField(out, "undecoded", walk.bytes.substr(walk.at, end - walk.at));
+    } else if (walk.at < end) {
+        addHexField(out, "surplus", walk.bytes.substr(walk.at, end - walk.at));
+        appendNote(out, byteCount(end - walk.at) + " past the known fields (surplus)");
     }
     if (lengthLed && walk.bytes.size() > walk.declared && walk.declared >= 2) {
         addHexField(out, "after bLength", walk.bytes.substr(walk.declared));
