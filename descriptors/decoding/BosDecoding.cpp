@@ -193,25 +193,15 @@ constexpr ClassDescriptorKind capabilityKinds[] = {
 
 constexpr FieldSpec bosFields[] = {lengthRow, typeRow, hex("wTotalLength", 2, explainBytes), dec("bNumDeviceCaps")};
 
-std::uint8_t byteAt(std::string_view bytes, std::size_t at) {
-    return at < bytes.size() ? static_cast<std::uint8_t>(bytes[at]) : 0;
-}
-
 DecodedDescriptor decodeCapability(std::string_view bytes, const DecodeState& state) {
     const ClassDescriptorKind* kind = kindOfBytes(capabilityKinds, bytes);
     if (kind != nullptr) return decodedFromTable(kind->type, kind->fields, bytes, state);
     if (byteAt(bytes, 1) == deviceCapabilityType) {
         DecodedDescriptor unknown = decodedFromTable("Device Capability", capabilityHeader, bytes, state);
-        if (!unknown.note.empty()) unknown.note += "; ";
-        unknown.note += "capability type not decoded: its bytes are shown as surplus";
+        appendNote(unknown, "capability type not decoded: its bytes are shown as surplus");
         return unknown;
     }
     return undecodedDescriptor(undecodedTypeName(byteAt(bytes, 1)), bytes, state);
-}
-
-void appendNote(DecodedDescriptor& out, const std::string& note) {
-    if (!out.note.empty()) out.note += "; ";
-    out.note += note;
 }
 
 }  // namespace

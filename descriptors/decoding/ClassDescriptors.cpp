@@ -21,10 +21,6 @@ std::span<const ClassDescriptorKind> kindsFor(const DecodeState& state) {
     }
 }
 
-std::uint8_t byteAt(std::string_view bytes, std::size_t at) {
-    return at < bytes.size() ? static_cast<std::uint8_t>(bytes[at]) : std::uint8_t{0};
-}
-
 bool holds(std::string_view bytes, std::size_t offset, std::string_view expected) {
     return expected.empty() ||
            (bytes.size() >= offset + expected.size() && bytes.substr(offset, expected.size()) == expected);
@@ -37,19 +33,14 @@ bool matches(const ClassDescriptorKind& kind, std::string_view bytes) {
     return holds(bytes, kind.matchOffset, kind.matchBytes);
 }
 
-std::string hexByte(unsigned value) {
-    static const char digits[] = "0123456789abcdef";
-    return {'0', 'x', digits[(value >> 4) & 0xF], digits[value & 0xF]};
-}
-
 }  // namespace
 
 std::string undecodedTypeName(std::uint8_t descriptorType) {
     if (descriptorType == classInterfaceType) return "Class-Specific Interface";
     if (descriptorType == classEndpointType) return "Class-Specific Endpoint";
-    if (descriptorType >= 0x20 && descriptorType < 0x40) return "Class-Specific " + hexByte(descriptorType);
-    if (descriptorType >= 0x40) return "Vendor " + hexByte(descriptorType);
-    return "Descriptor " + hexByte(descriptorType);
+    if (descriptorType >= 0x20 && descriptorType < 0x40) return "Class-Specific " + hexNumberText(descriptorType, 2);
+    if (descriptorType >= 0x40) return "Vendor " + hexNumberText(descriptorType, 2);
+    return "Descriptor " + hexNumberText(descriptorType, 2);
 }
 
 const ClassDescriptorKind* kindOfBytes(std::span<const ClassDescriptorKind> kinds, std::string_view bytes) {
@@ -63,8 +54,7 @@ DecodedDescriptor decodeClassDescriptor(std::string_view bytes, const DecodeStat
     const ClassDescriptorKind* kind = kindOfBytes(kindsFor(state), bytes);
     if (kind != nullptr) return decodedFromTable(kind->type, kind->fields, bytes, state);
     DecodedDescriptor unknown = undecodedDescriptor(undecodedTypeName(byteAt(bytes, 1)), bytes, state);
-    if (!unknown.note.empty()) unknown.note += "; ";
-    unknown.note += "not decoded: its bytes after bDescriptorType are shown as data";
+    appendNote(unknown, "not decoded: its bytes after bDescriptorType are shown as data");
     return unknown;
 }
 

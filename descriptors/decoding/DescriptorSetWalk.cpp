@@ -35,10 +35,6 @@ std::vector<DecodedDescriptor>& currentLevel(Nesting& nest) {
     return nest.interface == none ? level : level[nest.interface].children;
 }
 
-std::uint8_t byteAt(std::string_view bytes, std::size_t at) {
-    return at < bytes.size() ? static_cast<std::uint8_t>(bytes[at]) : 0;
-}
-
 // wTotalLength says how long the configuration is; the kernel's copy and a
 // device's answer may hold more or less than that.
 void closeConfiguration(Nesting& nest, std::size_t end) {
@@ -46,11 +42,9 @@ void closeConfiguration(Nesting& nest, std::size_t end) {
     DecodedDescriptor& configuration = configurationOf(nest);
     const std::size_t spanned = end - nest.configurationStart;
     const std::uint64_t total = earlierValue(configuration, "wTotalLength", spanned);
-    if (total != spanned) {
-        if (!configuration.note.empty()) configuration.note += "; ";
-        configuration.note += "wTotalLength " + std::to_string(total) + ", its descriptors here span " +
-                              std::to_string(spanned) + " bytes";
-    }
+    if (total != spanned)
+        appendNote(configuration, "wTotalLength " + std::to_string(total) + ", its descriptors here span " +
+                                      std::to_string(spanned) + " bytes");
     nest.configuration = none;
 }
 
@@ -68,11 +62,9 @@ void attachHidReport(DecodedDescriptor& hid, const DecodeState& state, HidReport
     if (found == reports.byInterface->end() || !reports.placed.insert(state.interfaceNumber).second) return;
     DecodedDescriptor report = decodeHidReport(found->second);
     const std::uint64_t length = earlierValue(hid, "wDescriptorLength", found->second.size());
-    if (length != found->second.size()) {
-        if (!report.note.empty()) report.note += "; ";
-        report.note += "wDescriptorLength " + std::to_string(length) + ", the report descriptor has " +
-                       std::to_string(found->second.size()) + " bytes";
-    }
+    if (length != found->second.size())
+        appendNote(report, "wDescriptorLength " + std::to_string(length) + ", the report descriptor has " +
+                               std::to_string(found->second.size()) + " bytes");
     hid.children.push_back(std::move(report));
 }
 

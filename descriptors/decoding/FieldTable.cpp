@@ -65,7 +65,7 @@ void renderNumber(DecodedField& field, Shown shown, std::string_view raw, const 
     field.isNumber = true;
     field.number = littleEndian(raw);
     switch (shown) {
-        case Shown::hex: field.shown = "0x" + hexDigits(field.number, 2 * raw.size()); break;
+        case Shown::hex: field.shown = hexNumberText(field.number, 2 * raw.size()); break;
         case Shown::bcd: field.shown = bcdText(field.number); break;
         case Shown::signedDecimal: field.shown = signedText(field.number, raw.size()); break;
         case Shown::stringIndex: {
@@ -95,11 +95,6 @@ void addField(const FieldSpec& row, std::string name, std::string_view raw, cons
     }
     if (row.explain != nullptr) row.explain(field, FieldContext{state, out});
     out.fields.push_back(std::move(field));
-}
-
-void appendNote(DecodedDescriptor& out, const std::string& note) {
-    if (!out.note.empty()) out.note += "; ";
-    out.note += note;
 }
 
 std::size_t elementSize(const FieldSpec& row, const DecodedDescriptor& out) {
@@ -203,11 +198,20 @@ void keepLeftovers(const Walk& walk, bool lengthLed, DecodedDescriptor& out) {
     }
 }
 
-std::size_t declaredLength(std::string_view bytes) {
-    return bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
-}
+std::size_t declaredLength(std::string_view bytes) { return byteAt(bytes, 0); }
 
 }  // namespace
+
+std::string hexNumberText(std::uint64_t value, std::size_t digits) { return "0x" + hexDigits(value, digits); }
+
+std::uint8_t byteAt(std::string_view bytes, std::size_t at) {
+    return at < bytes.size() ? static_cast<std::uint8_t>(bytes[at]) : std::uint8_t{0};
+}
+
+void appendNote(DecodedDescriptor& out, const std::string& note) {
+    if (!out.note.empty()) out.note += "; ";
+    out.note += note;
+}
 
 std::string hexBytesText(std::string_view bytes) {
     std::string text;

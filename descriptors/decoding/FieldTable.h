@@ -161,3 +161,12 @@ std::uint64_t earlierValue(const DecodedDescriptor& descriptor, std::string_view
 
 // "0a 1b 2c": two lowercase digits a byte, spaces between.
 std::string hexBytesText(std::string_view bytes);
+
+// "0x" and exactly digits lowercase hexadecimal digits.
+std::string hexNumberText(std::uint64_t value, std::size_t digits);
+
+// The byte at `at`, 0 past the end.
+std::uint8_t byteAt(std::string_view bytes, std::size_t at);
+
+// Adds a sentence to the descriptor's note, "; " between sentences.
+void appendNote(DecodedDescriptor& out, const std::string& note);

@@ -124,13 +124,6 @@ std::string usageName(ReportWalk& walk, std::uint32_t page, std::uint32_t usage)
     return walk.usageNames.emplace(key, usbIdSectionName("HUT", page, usage)).first->second;
 }
 
-std::string hexText(std::uint64_t value, std::size_t digits) {
-    static const char chars[] = "0123456789abcdef";
-    std::string text(digits, '0');
-    for (std::size_t i = digits; i > 0; --i, value >>= 4) text[i - 1] = chars[value & 0xF];
-    return "0x" + text;
-}
-
 std::int64_t signedData(std::uint64_t data, std::size_t size) {
     if (size == 0) return 0;
     const unsigned bits = static_cast<unsigned>(8 * size);
@@ -149,7 +142,7 @@ void explainUsage(ReportWalk& walk, DecodedField& field, std::size_t size) {
     field.meaning = usageName(walk, page, usage);
     if (size == 4) {
         const std::string pageText = pageName(walk, page);
-        field.meaning = (pageText.empty() ? hexText(page, 4) : pageText) + ": " + field.meaning;
+        field.meaning = (pageText.empty() ? hexNumberText(page, 4) : pageText) + ": " + field.meaning;
     }
 }
 
@@ -218,7 +211,7 @@ std::string shownData(unsigned item, std::uint64_t data, std::size_t size) {
         case reportSizeItem:
         case reportIdItem:
         case reportCountItem: return std::to_string(data);
-        default: return hexText(data, 2 * std::max<std::size_t>(size, 1));
+        default: return hexNumberText(data, 2 * std::max<std::size_t>(size, 1));
     }
 }
 
@@ -242,11 +235,6 @@ std::uint8_t shownDepth(ReportWalk& walk) {
     return static_cast<std::uint8_t>(std::min(walk.depth, deepestShown));
 }
 
-void appendNote(DecodedDescriptor& out, const std::string& note) {
-    if (!out.note.empty()) out.note += "; ";
-    out.note += note;
-}
-
 void stopAt(DecodedDescriptor& out, const ReportWalk& walk, std::size_t needed) {
     appendNote(out, "HID Report stopped at the item at offset " + std::to_string(walk.at) + ": it needs " +
                         std::to_string(needed) + " bytes, " + std::to_string(walk.bytes.size() - walk.at) +
@@ -265,7 +253,7 @@ bool readLongItem(ReportWalk& walk, DecodedDescriptor& out) {
     field.name = "Long Item";
     field.text = hexBytesText(walk.bytes.substr(walk.at + 3, size));
     field.shown = field.text;
-    field.meaning = "tag " + hexText(static_cast<unsigned char>(walk.bytes[walk.at + 2]), 2);
+    field.meaning = "tag " + hexNumberText(static_cast<unsigned char>(walk.bytes[walk.at + 2]), 2);
     field.depth = shownDepth(walk);
     out.fields.push_back(std::move(field));
     walk.at += 3 + size;
