@@ -191,10 +191,12 @@ void keepLeftovers(const Walk& walk, bool lengthLed, DecodedDescriptor& out) {
         addHexField(out, "surplus", walk.bytes.substr(walk.at, end - walk.at));
         appendNote(out, byteCount(end - walk.at) + " past the known fields (surplus)");
     }
-    if (lengthLed && walk.bytes.size() > walk.declared && walk.declared >= 2) {
-        addHexField(out, "after bLength", walk.bytes.substr(walk.declared));
-        appendNote(out, byteCount(walk.bytes.size() - walk.declared) + " after bLength " +
-                            std::to_string(walk.declared) + " (the block held " + byteCount(walk.bytes.size()) + ")");
+    // A bLength below the header's two bytes still leaves the header read.
+    const std::size_t tail = std::max(walk.declared, walk.at);
+    if (lengthLed && walk.bytes.size() > tail) {
+        addHexField(out, "after bLength", walk.bytes.substr(tail));
+        appendNote(out, byteCount(walk.bytes.size() - tail) + " after bLength " + std::to_string(walk.declared) +
+                            " (the block held " + byteCount(walk.bytes.size()) + ")");
     }
 }
 

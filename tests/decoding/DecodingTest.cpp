@@ -532,6 +532,31 @@ TEST_F(Decoding, WalkNotesWhatItCouldNotWalk) {
     EXPECT_NE(rest->note.find("offset 43"), std::string::npos);
 }
 
+// A block holds more than its bLength: the rest is kept, even where bLength
+// is too small to be one.
+TEST_F(Decoding, BytesPastBLengthOfABlockAreKept) {
+    struct Case {
+        std::string hub;
+        std::string after;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"09 29 04 0a 00 0a 00 00 ff ff ff", "ff ff", "2 bytes after bLength 9 (the block held 11 bytes)"},
+        {"00 29 04 0a", "04 0a", "Hub stopped at bNbrPorts (offset 2, 1 byte): bLength 0, 4 bytes there; "
+                                 "2 bytes after bLength 0 (the block held 4 bytes)"},
+    };
+    for (const Case& c : cases) {
+        DeviceDescriptorBytes bytes;
+        bytes.hubDescriptor = bytesOf(c.hub);
+        const auto decoded = decodeDeviceDescriptors(bytes);
+        const DecodedDescriptor* hub = findType(decoded, "Hub");
+        ASSERT_NE(hub, nullptr);
+        EXPECT_EQ(hub->fields.back().name, "after bLength");
+        EXPECT_EQ(hub->fields.back().text, c.after);
+        EXPECT_EQ(hub->note, c.note);
+    }
+}
+
 TEST_F(Decoding, DeviceFieldsNameWhatTheListAndTheStringsSay) {
     DeviceDescriptorBytes bytes;
     bytes.descriptors = bytesOf("12 01 00 02 00 00 00 40 34 12 78 56 00 01 01 02 00 01");
