@@ -193,6 +193,8 @@ def parse_lsusb(text):
         elif item and stack:
             data = (item.group(3) or "").split()
             stack[-1].fields.append((item.group(2).strip(), "hid:" + " ".join(data)))
+            if stack[-1].field_indent is None:
+                stack[-1].field_indent = indent  # the names lsusb writes below an item are deeper
         elif body.endswith(":") and not body.startswith("**"):
             block = Block(body[:-1].strip(), indent)
             (stack[-1].children if stack else tops).append(block)
