@@ -119,11 +119,29 @@ FIELD_ALIASES = {
     "wHubCharacteristic": "wHubCharacteristics",
     "bHubDecLat": "bHubHdrDecLat",
     "bU2DevExitLat": "wU2DevExitLat",
+    "bMasterInterface": "bControlInterface",
+    "iMacAddress": "iMACAddress",
+    "wDetachTimeout": "wDetachTimeOut",
+    "nMaxSlotIndex": "bMaxSlotIndex",
+    "dwMaxiumumClock": "dwMaximumClock",
+    "bNumDataRatesSupp.": "bNumDataRatesSupported",
+    "dwSyncProtocols": "dwSynchProtocols",
+    "dwMaxCCIDMsgLen": "dwMaxCCIDMessageLength",
+    "wlcdLayout": "wLcdLayout",
 }
+
+# lsusb names some repeated fields without an index; Vorlank counts them as
+# the documents do (bSubordinateInterface0, 1, ...), from 0.
+REPEATED_FIELDS = {"bSlaveInterface": "bSubordinateInterface(%d)"}
 
 # lsusb counts array elements from 0 where the documents count from 1
 # (baInterfaceNr(1)...); these arrays the documents count from 0 as well.
-ZERO_BASED = {("Audio Control Feature Unit", "bmaControls")}
+ZERO_BASED = {
+    ("Audio Control Feature Unit", "bmaControls"),
+    ("CDC Union", "bSubordinateInterface"),
+    ("CDC Country Selection", "wCountryCode"),
+    ("SuperSpeedPlus USB", "bmSublinkSpeedAttr"),
+}
 
 # Fields whose lsusb text after the value is a name from the ID list, as
 # Vorlank's meaning is.
@@ -151,8 +169,8 @@ class Block:
 
 
 def normalise_indices(text):
-    """`bmaControls( 0)` as `bmaControls(0)`, so that a name is one word."""
-    return re.sub(r"\(\s*(\d+)\s*\)", r"(\1)", text)
+    """`bmaControls( 0)` and `tSamFreq[ 0]` as `bmaControls(0)`, `tSamFreq(0)`: a name is one word."""
+    return re.sub(r"[(\[]\s*(\d+)\s*[)\]]", r"(\1)", text)
 
 
 def parse_lsusb(text):
@@ -328,6 +346,10 @@ def compare_field(place, lsusb_name, text, ours, problems):
 def compare_block(place, block, block_type, fields, problems):
     seen = {}
     for lsusb_name, text in block.fields:
+        if lsusb_name in REPEATED_FIELDS:
+            repeated = seen.get(lsusb_name, 0)
+            seen[lsusb_name] = repeated + 1
+            lsusb_name = REPEATED_FIELDS[lsusb_name] % repeated
         name = vorlank_name(lsusb_name, block_type)
         occurrence = seen.get(name, 0)
         seen[name] = occurrence + 1
