@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "FuzzInput.h"
 #include "descriptors/decoding/DecodedDescriptors.h"
@@ -63,7 +62,8 @@ DeviceDescriptorBytes blocksOf(FuzzInput& in) {
     bytes.hubDescriptor = blockIf((flags & 0x20) != 0, in);
     bytes.superSpeedHub = (flags & 0x40) != 0;
     if ((flags & 0x80) != 0) bytes.needsAccess = {"BOS", "Device Qualifier", "Device\x1b Status"};
-    for (std::uint8_t count = in.byte() % 4; count > 0; --count) bytes.otherSpeedConfigurations.push_back(in.bytes(in.word()));
+    for (std::uint8_t count = in.byte() % 4; count > 0; --count)
+        bytes.otherSpeedConfigurations.push_back(in.bytes(in.word()));
     for (std::uint8_t count = in.byte(); count > 0; --count) {
         const std::uint32_t status = in.word();
         bytes.hubPortStatus.push_back(status | static_cast<std::uint32_t>(in.word()) << 16);

@@ -13,7 +13,7 @@ namespace {
 constexpr FieldSpec capabilityHeader[] = {lengthRow, typeRow, hex("bDevCapabilityType")};
 
 // USB 2.0 LPM addendum: BESL values in microseconds.
-constexpr unsigned beslMicroseconds[16] = {125, 150, 200, 300, 400, 500, 1000, 2000,
+constexpr unsigned beslMicroseconds[16] = {125,  150,  200,  300,  400,  500,  1000, 2000,
                                            3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
 
 void explainUsb2Extension(DecodedField& field, const FieldContext&) {
@@ -22,20 +22,19 @@ void explainUsb2Extension(DecodedField& field, const FieldContext&) {
     const auto baseline = static_cast<unsigned>((field.number >> 8) & 0xF);
     const auto deep = static_cast<unsigned>((field.number >> 12) & 0xF);
     if ((field.number & 0x08) != 0)
-        addBit(field, "Baseline BESL " + std::to_string(baseline) + " (" + std::to_string(beslMicroseconds[baseline]) + " us)");
+        addBit(field, "Baseline BESL " + std::to_string(baseline) + " (" + std::to_string(beslMicroseconds[baseline]) +
+                          " us)");
     if ((field.number & 0x10) != 0)
         addBit(field, "Deep BESL " + std::to_string(deep) + " (" + std::to_string(beslMicroseconds[deep]) + " us)");
     listOtherBits(field, 0xFF1E);
 }
 
-void explainSuperSpeedAttributes(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {{0x02, "LTM capable"}};
-    listBits(field, bits);
-}
+constexpr BitName superSpeedAttributesBits[] = {{0x02, "LTM capable"}};
 
-constexpr BitName speedBits[] = {{0x01, "Low speed (1.5 Mb/s)"}, {0x02, "Full speed (12 Mb/s)"},
-                                 {0x04, "High speed (480 Mb/s)"}, {0x08, "SuperSpeed (5 Gb/s)"}};
-void explainSpeedsSupported(DecodedField& field, const FieldContext&) { listBits(field, speedBits); }
+constexpr BitName speedBits[] = {{0x01, "Low speed (1.5 Mb/s)"},
+                                 {0x02, "Full speed (12 Mb/s)"},
+                                 {0x04, "High speed (480 Mb/s)"},
+                                 {0x08, "SuperSpeed (5 Gb/s)"}};
 
 constexpr NamedValue lowestSpeeds[] = {{0, "Low speed"}, {1, "Full speed"}, {2, "High speed"}, {3, "SuperSpeed"}};
 void explainFunctionalitySupport(DecodedField& field, const FieldContext&) {
@@ -63,8 +62,11 @@ void explainSublinkSpeed(DecodedField& field, const FieldContext&) {
     const std::uint64_t value = field.number;
     addBit(field, "Speed ID " + std::to_string(value & 0xF));
     addBit(field, std::to_string(value >> 16) + " " + std::string(exponentUnits[(value >> 4) & 3]));
-    addBit(field, std::string((value & 0x40) != 0 ? "Asymmetric" : "Symmetric") + ((value & 0x80) != 0 ? " TX" : " RX"));
-    addBit(field, ((value >> 14) & 3) == 1 ? "SuperSpeedPlus" : ((value >> 14) & 3) == 0 ? "SuperSpeed" : "Reserved protocol");
+    addBit(field,
+           std::string((value & 0x40) != 0 ? "Asymmetric" : "Symmetric") + ((value & 0x80) != 0 ? " TX" : " RX"));
+    addBit(field, ((value >> 14) & 3) == 1   ? "SuperSpeedPlus"
+                  : ((value >> 14) & 3) == 0 ? "SuperSpeed"
+                                             : "Reserved protocol");
     listOtherBits(field, 0xFFFFC0FF);
 }
 
@@ -75,8 +77,8 @@ constexpr FieldSpec superSpeedFields[] = {
     lengthRow,
     typeRow,
     hex("bDevCapabilityType"),
-    hex("bmAttributes", 1, explainSuperSpeedAttributes),
-    hex("wSpeedsSupported", 2, explainSpeedsSupported),
+    hex("bmAttributes", 1, bitsOf<superSpeedAttributesBits>),
+    hex("wSpeedsSupported", 2, bitsOf<speedBits>),
     dec("bFunctionalitySupport", 1, explainFunctionalitySupport),
     dec("bU1DevExitLat", 1, explainMicroseconds),
     dec("wU2DevExitLat", 2, explainMicroseconds),
@@ -85,24 +87,35 @@ constexpr FieldSpec superSpeedFields[] = {
 constexpr FieldSpec containerIdFields[] = {lengthRow, typeRow, hex("bDevCapabilityType"), hex("bReserved"),
                                            uuid("ContainerID")};
 
-constexpr FieldSpec platformFields[] = {lengthRow, typeRow, hex("bDevCapabilityType"), hex("bReserved"),
-                                        uuid("PlatformCapabilityUUID"), byteList("CapabilityData", 0)};
+constexpr FieldSpec platformFields[] = {lengthRow,
+                                        typeRow,
+                                        hex("bDevCapabilityType"),
+                                        hex("bReserved"),
+                                        uuid("PlatformCapabilityUUID"),
+                                        byteList("CapabilityData", 0)};
 
 // The WebUSB platform capability's data (WebUSB 1.0, 4.1).
 constexpr FieldSpec webUsbFields[] = {
-    lengthRow, typeRow, hex("bDevCapabilityType"), hex("bReserved"), uuid("PlatformCapabilityUUID"),
-    bcd("bcdVersion"), hex("bVendorCode"), stringIndex("iLandingPage"),
+    lengthRow,
+    typeRow,
+    hex("bDevCapabilityType"),
+    hex("bReserved"),
+    uuid("PlatformCapabilityUUID"),
+    bcd("bcdVersion"),
+    hex("bVendorCode"),
+    stringIndex("iLandingPage"),
 };
 
-void explainWindowsVersion(DecodedField& field, const FieldContext&) {
-    static constexpr NamedValue versions[] = {{0x06030000, "Windows 8.1"}, {0x0A000000, "Windows 10"}};
-    nameFrom(field, versions);
-}
+constexpr NamedValue windowsVersionNames[] = {{0x06030000, "Windows 8.1"}, {0x0A000000, "Windows 10"}};
 
 // Microsoft OS 2.0: one descriptor set information block of 8 bytes per set.
 constexpr FieldSpec microsoftOs20Fields[] = {
-    lengthRow, typeRow, hex("bDevCapabilityType"), hex("bReserved"), uuid("PlatformCapabilityUUID"),
-    toEnd(hex("dwWindowsVersion", 4, explainWindowsVersion), 0, 4),
+    lengthRow,
+    typeRow,
+    hex("bDevCapabilityType"),
+    hex("bReserved"),
+    uuid("PlatformCapabilityUUID"),
+    toEnd(hex("dwWindowsVersion", 4, namedBy<windowsVersionNames>), 0, 4),
     dec("wMSOSDescriptorSetTotalLength", 2, explainBytes),
     hex("bMS_VendorCode"),
     hex("bAltEnumCode"),
@@ -123,8 +136,10 @@ constexpr FieldSpec precisionTimeFields[] = {lengthRow, typeRow, hex("bDevCapabi
 
 void explainVconnPower(DecodedField& field, const FieldContext&) {
     static constexpr std::string_view watts[] = {"1 W", "1.5 W", "2 W", "3 W", "4 W", "5 W", "6 W", "reserved"};
-    if ((field.number & 0x8000) != 0) addBit(field, "VCONN power not required");
-    else addBit(field, std::string(watts[field.number & 7]));
+    if ((field.number & 0x8000) != 0)
+        addBit(field, "VCONN power not required");
+    else
+        addBit(field, std::string(watts[field.number & 7]));
     listOtherBits(field, 0x8007);
 }
 
@@ -132,7 +147,8 @@ void explainVconnPower(DecodedField& field, const FieldContext&) {
 void explainConfigured(DecodedField& field, const FieldContext& context) {
     static constexpr std::string_view states[] = {"unspecified error", "not attempted or exited", "not successful",
                                                   "configured"};
-    const std::uint64_t modes = std::min<std::uint64_t>(earlierValue(context.descriptor, "bNumberOfAlternateModes"), 128);
+    const std::uint64_t modes =
+        std::min<std::uint64_t>(earlierValue(context.descriptor, "bNumberOfAlternateModes"), 128);
     for (std::uint64_t mode = 0; mode < modes && 3 * (mode / 4) + 1 < field.text.size(); ++mode) {
         const std::string pair = field.text.substr(3 * (mode / 4), 2);
         const auto byte = static_cast<unsigned>(std::stoul(pair, nullptr, 16));
@@ -140,11 +156,8 @@ void explainConfigured(DecodedField& field, const FieldContext& context) {
     }
 }
 
-void explainAdditionalFailure(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {{0x01, "USB PD negotiation failed for lack of power"},
-                                       {0x02, "USB PD negotiation not successful"}};
-    listBits(field, bits);
-}
+constexpr BitName additionalFailureBits[] = {{0x01, "USB PD negotiation failed for lack of power"},
+                                             {0x02, "USB PD negotiation not successful"}};
 
 constexpr FieldSpec billboardFields[] = {
     lengthRow,
@@ -156,7 +169,7 @@ constexpr FieldSpec billboardFields[] = {
     hex("VCONNPower", 2, explainVconnPower),
     byteList("bmConfigured", 32, explainConfigured),
     bcd("bcdVersion"),
-    hex("bAdditionalFailureInfo", 1, explainAdditionalFailure),
+    hex("bAdditionalFailureInfo", 1, bitsOf<additionalFailureBits>),
     hex("bReserved"),
     countedBy(hex("wSVID", 2), "bNumberOfAlternateModes", 0, 3, 0),
     dec("bAlternateMode"),
@@ -167,9 +180,14 @@ constexpr FieldSpec billboardAlternateModeFields[] = {lengthRow, typeRow, hex("b
                                                       hex("dwAlternateModeVdo", 4)};
 
 constexpr FieldSpec configurationSummaryFields[] = {
-    lengthRow, typeRow, hex("bDevCapabilityType"), bcd("bcdVersion"),
-    hex("bClass", 1, explainInterfaceClass), hex("bSubClass", 1, explainInterfaceSubClass),
-    hex("bProtocol", 1, explainInterfaceProtocol), dec("bConfigurationCount"),
+    lengthRow,
+    typeRow,
+    hex("bDevCapabilityType"),
+    bcd("bcdVersion"),
+    hex("bClass", 1, explainInterfaceClass),
+    hex("bSubClass", 1, explainInterfaceSubClass),
+    hex("bProtocol", 1, explainInterfaceProtocol),
+    dec("bConfigurationCount"),
     countedBy(dec("bConfigurationIndex"), "bConfigurationCount", 0, 1, 1),
 };
 
@@ -208,7 +226,8 @@ DecodedDescriptor decodeCapability(std::string_view bytes, const DecodeState& st
 
 DecodedDescriptor decodeBos(std::string_view bytes, const DecodeState& state) {
     const std::size_t headerLength = byteAt(bytes, 0);
-    DecodedDescriptor bos = decodedFromTable("BOS", bosFields, bytes.substr(0, std::max<std::size_t>(headerLength, 2)), state);
+    DecodedDescriptor bos =
+        decodedFromTable("BOS", bosFields, bytes.substr(0, std::max<std::size_t>(headerLength, 2)), state);
     std::size_t at = std::max<std::size_t>(headerLength, 2);
     std::size_t capabilities = 0;
     while (at < bytes.size()) {
@@ -225,9 +244,11 @@ DecodedDescriptor decodeBos(std::string_view bytes, const DecodeState& state) {
     }
     const std::uint64_t total = earlierValue(bos, "wTotalLength", bytes.size());
     if (total != bytes.size())
-        appendNote(bos, "wTotalLength " + std::to_string(total) + ", the block has " + std::to_string(bytes.size()) + " bytes");
+        appendNote(bos, "wTotalLength " + std::to_string(total) + ", the block has " + std::to_string(bytes.size()) +
+                            " bytes");
     const std::uint64_t count = earlierValue(bos, "bNumDeviceCaps", capabilities);
     if (count != capabilities)
-        appendNote(bos, "bNumDeviceCaps " + std::to_string(count) + ", " + std::to_string(capabilities) + " capabilities there");
+        appendNote(bos, "bNumDeviceCaps " + std::to_string(count) + ", " + std::to_string(capabilities) +
+                            " capabilities there");
     return bos;
 }

@@ -6,9 +6,12 @@ namespace {
 
 std::span<const ClassDescriptorKind> kindsFor(const DecodeState& state) {
     switch (state.interfaceClass) {
-        case 0x01: return audioKinds(state);
-        case 0x0E: return videoKinds(state);
-        case 0x02: return communicationsKinds(state);
+        case 0x01:
+            return audioKinds(state);
+        case 0x0E:
+            return videoKinds(state);
+        case 0x02:
+            return communicationsKinds(state);
         // Remote NDIS functions carry the communications class's functional descriptors.
         case 0xE0:
             if (state.interfaceSubClass == 0x01 && state.interfaceProtocol == 0x03) return communicationsKinds(state);
@@ -16,8 +19,10 @@ std::span<const ClassDescriptorKind> kindsFor(const DecodeState& state) {
         case 0xEF:
             if (state.interfaceSubClass == 0x04 && state.interfaceProtocol == 0x01) return communicationsKinds(state);
             return {};
-        case 0x03: return hidKinds(state);
-        default: return otherClassKinds(state);
+        case 0x03:
+            return hidKinds(state);
+        default:
+            return otherClassKinds(state);
     }
 }
 

@@ -7,69 +7,68 @@
 
 namespace {
 
-void explainCallManagement(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {{0x01, "Handles call management itself"},
-                                       {0x02, "Call management over the Data Class interface"}};
-    listBits(field, bits);
-}
+constexpr BitName callManagementBits[] = {{0x01, "Handles call management itself"},
+                                          {0x02, "Call management over the Data Class interface"}};
 
-void explainAbstractControl(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {
-        {0x01, "Comm_Feature requests"},
-        {0x02, "Line coding, control line state and serial state requests"},
-        {0x04, "Send_Break request"},
-        {0x08, "Network_Connection notification"},
-    };
-    listBits(field, bits);
-}
+constexpr BitName abstractControlBits[] = {
+    {0x01, "Comm_Feature requests"},
+    {0x02, "Line coding, control line state and serial state requests"},
+    {0x04, "Send_Break request"},
+    {0x08, "Network_Connection notification"},
+};
 
-void explainDirectLine(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {{0x01, "Pulse requests"}, {0x02, "Aux requests"},
-                                       {0x04, "Extra pulse setup request"}};
-    listBits(field, bits);
-}
+constexpr BitName directLineBits[] = {
+    {0x01, "Pulse requests"}, {0x02, "Aux requests"}, {0x04, "Extra pulse setup request"}};
 
-void explainOperationalModes(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {{0x01, "Simple mode"}, {0x02, "Standalone mode"}, {0x04, "Computer Centric mode"}};
-    listBits(field, bits);
-}
+constexpr BitName operationalModesBits[] = {
+    {0x01, "Simple mode"}, {0x02, "Standalone mode"}, {0x04, "Computer Centric mode"}};
 
-void explainLineStateReporting(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {
-        {0x01, "Interrupted dialtone"}, {0x02, "Ringback, busy and fast busy states"},
-        {0x04, "Caller ID"},            {0x08, "Incoming distinctive ringing"},
-        {0x10, "Dual tone multi-frequency digits"}, {0x20, "Line state change notification"},
-    };
-    listBits(field, bits);
-}
+constexpr BitName lineStateReportingBits[] = {
+    {0x01, "Interrupted dialtone"},
+    {0x02, "Ringback, busy and fast busy states"},
+    {0x04, "Caller ID"},
+    {0x08, "Incoming distinctive ringing"},
+    {0x10, "Dual tone multi-frequency digits"},
+    {0x20, "Line state change notification"},
+};
 
-void explainMultiChannel(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {{0x01, "Non-volatile memory"}, {0x02, "Clear_Unit_Parameter request"},
-                                       {0x04, "Set_Unit_Parameter request"}};
-    listBits(field, bits);
-}
+constexpr BitName multiChannelBits[] = {
+    {0x01, "Non-volatile memory"}, {0x02, "Clear_Unit_Parameter request"}, {0x04, "Set_Unit_Parameter request"}};
 
-void explainCapiControl(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {{0x01, "Intelligent CAPI"}};
-    listBits(field, bits);
-}
+constexpr BitName capiControlBits[] = {{0x01, "Intelligent CAPI"}};
 
 // ECM 5.4: the statistics the function counts, one bit each.
-void explainEthernetStatistics(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {
-        {1u << 0, "XMIT_OK"},          {1u << 1, "RVC_OK"},             {1u << 2, "XMIT_ERROR"},
-        {1u << 3, "RCV_ERROR"},        {1u << 4, "RCV_NO_BUFFER"},      {1u << 5, "DIRECTED_BYTES_XMIT"},
-        {1u << 6, "DIRECTED_FRAMES_XMIT"}, {1u << 7, "MULTICAST_BYTES_XMIT"}, {1u << 8, "MULTICAST_FRAMES_XMIT"},
-        {1u << 9, "BROADCAST_BYTES_XMIT"}, {1u << 10, "BROADCAST_FRAMES_XMIT"}, {1u << 11, "DIRECTED_BYTES_RCV"},
-        {1u << 12, "DIRECTED_FRAMES_RCV"}, {1u << 13, "MULTICAST_BYTES_RCV"}, {1u << 14, "MULTICAST_FRAMES_RCV"},
-        {1u << 15, "BROADCAST_BYTES_RCV"}, {1u << 16, "BROADCAST_FRAMES_RCV"}, {1u << 17, "RCV_CRC_ERROR"},
-        {1u << 18, "TRANSMIT_QUEUE_LENGTH"}, {1u << 19, "RCV_ERROR_ALIGNMENT"}, {1u << 20, "XMIT_ONE_COLLISION"},
-        {1u << 21, "XMIT_MORE_COLLISIONS"}, {1u << 22, "XMIT_DEFERRED"}, {1u << 23, "XMIT_MAX_COLLISIONS"},
-        {1u << 24, "RCV_OVERRUN"},      {1u << 25, "XMIT_UNDERRUN"},     {1u << 26, "XMIT_HEARTBEAT_FAILURE"},
-        {1u << 27, "XMIT_TIMES_CRS_LOST"}, {1u << 28, "XMIT_LATE_COLLISIONS"},
-    };
-    listBits(field, bits);
-}
+constexpr BitName ethernetStatisticsBits[] = {
+    {1u << 0, "XMIT_OK"},
+    {1u << 1, "RVC_OK"},
+    {1u << 2, "XMIT_ERROR"},
+    {1u << 3, "RCV_ERROR"},
+    {1u << 4, "RCV_NO_BUFFER"},
+    {1u << 5, "DIRECTED_BYTES_XMIT"},
+    {1u << 6, "DIRECTED_FRAMES_XMIT"},
+    {1u << 7, "MULTICAST_BYTES_XMIT"},
+    {1u << 8, "MULTICAST_FRAMES_XMIT"},
+    {1u << 9, "BROADCAST_BYTES_XMIT"},
+    {1u << 10, "BROADCAST_FRAMES_XMIT"},
+    {1u << 11, "DIRECTED_BYTES_RCV"},
+    {1u << 12, "DIRECTED_FRAMES_RCV"},
+    {1u << 13, "MULTICAST_BYTES_RCV"},
+    {1u << 14, "MULTICAST_FRAMES_RCV"},
+    {1u << 15, "BROADCAST_BYTES_RCV"},
+    {1u << 16, "BROADCAST_FRAMES_RCV"},
+    {1u << 17, "RCV_CRC_ERROR"},
+    {1u << 18, "TRANSMIT_QUEUE_LENGTH"},
+    {1u << 19, "RCV_ERROR_ALIGNMENT"},
+    {1u << 20, "XMIT_ONE_COLLISION"},
+    {1u << 21, "XMIT_MORE_COLLISIONS"},
+    {1u << 22, "XMIT_DEFERRED"},
+    {1u << 23, "XMIT_MAX_COLLISIONS"},
+    {1u << 24, "RCV_OVERRUN"},
+    {1u << 25, "XMIT_UNDERRUN"},
+    {1u << 26, "XMIT_HEARTBEAT_FAILURE"},
+    {1u << 27, "XMIT_TIMES_CRS_LOST"},
+    {1u << 28, "XMIT_LATE_COLLISIONS"},
+};
 
 // ECM 5.4: bit 15 says whether the device filters multicast addresses perfectly.
 void explainMulticastFilters(DecodedField& field, const FieldContext&) {
@@ -78,59 +77,81 @@ void explainMulticastFilters(DecodedField& field, const FieldContext&) {
 }
 
 // NCM 1.0 5.2.1.
-void explainNcmCapabilities(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {
-        {0x01, "SetEthernetPacketFilter"},  {0x02, "Get/SetNetAddress"},
-        {0x04, "Get/SetEncapsulatedCommand"}, {0x08, "Get/SetMaxDatagramSize"},
-        {0x10, "Get/SetCrcMode"},           {0x20, "8-byte GetNtbInputSize"},
-    };
-    listBits(field, bits);
-}
+constexpr BitName ncmCapabilitiesBits[] = {
+    {0x01, "SetEthernetPacketFilter"}, {0x02, "Get/SetNetAddress"}, {0x04, "Get/SetEncapsulatedCommand"},
+    {0x08, "Get/SetMaxDatagramSize"},  {0x10, "Get/SetCrcMode"},    {0x20, "8-byte GetNtbInputSize"},
+};
 
 // MBIM 1.0 6.4.
-void explainMbimCapabilities(DecodedField& field, const FieldContext&) {
-    static constexpr BitName bits[] = {{0x08, "Get/SetMaxDatagramSize"}, {0x20, "8-byte GetNtbInputSize"}};
-    listBits(field, bits);
-}
+constexpr BitName mbimCapabilitiesBits[] = {{0x08, "Get/SetMaxDatagramSize"}, {0x20, "8-byte GetNtbInputSize"}};
 
-void explainObexRole(DecodedField& field, const FieldContext&) {
-    static constexpr NamedValue roles[] = {{0, "Client"}, {1, "Server"}};
-    nameFrom(field, roles);
-}
+constexpr NamedValue obexRoleNames[] = {{0, "Client"}, {1, "Server"}};
 
 constexpr FieldSpec headerFields[] = {lengthRow, typeRow, subtypeRow, bcd("bcdCDC")};
-constexpr FieldSpec callManagementFields[] = {lengthRow, typeRow, subtypeRow,
-                                              hex("bmCapabilities", 1, explainCallManagement), dec("bDataInterface")};
+constexpr FieldSpec callManagementFields[] = {
+    lengthRow, typeRow, subtypeRow, hex("bmCapabilities", 1, bitsOf<callManagementBits>), dec("bDataInterface")};
 constexpr FieldSpec abstractControlFields[] = {lengthRow, typeRow, subtypeRow,
-                                               hex("bmCapabilities", 1, explainAbstractControl)};
-constexpr FieldSpec directLineFields[] = {lengthRow, typeRow, subtypeRow, hex("bmCapabilities", 1, explainDirectLine)};
-constexpr FieldSpec ringerFields[] = {lengthRow, typeRow, subtypeRow, dec("bRingerVolSteps"), dec("bNumRingerPatterns")};
+                                               hex("bmCapabilities", 1, bitsOf<abstractControlBits>)};
+constexpr FieldSpec directLineFields[] = {lengthRow, typeRow, subtypeRow,
+                                          hex("bmCapabilities", 1, bitsOf<directLineBits>)};
+constexpr FieldSpec ringerFields[] = {lengthRow, typeRow, subtypeRow, dec("bRingerVolSteps"),
+                                      dec("bNumRingerPatterns")};
 constexpr FieldSpec lineStateFields[] = {lengthRow, typeRow, subtypeRow,
-                                         hex("bmCapabilities", 4, explainLineStateReporting)};
+                                         hex("bmCapabilities", 4, bitsOf<lineStateReportingBits>)};
 constexpr FieldSpec unionFields[] = {lengthRow, typeRow, subtypeRow, dec("bControlInterface"),
                                      toEnd(dec("bSubordinateInterface"), 0, 1, 0)};
 constexpr FieldSpec countrySelectionFields[] = {lengthRow, typeRow, subtypeRow, stringIndex("iCountryCodeRelDate"),
                                                 toEnd(hex("wCountryCode", 2), 0, 1, 0)};
 constexpr FieldSpec operationalModesFields[] = {lengthRow, typeRow, subtypeRow,
-                                                hex("bmCapabilities", 1, explainOperationalModes)};
-constexpr FieldSpec usbTerminalFields[] = {lengthRow, typeRow, subtypeRow, dec("bEntityId"), dec("bInInterfaceNo"),
-                                           dec("bOutInterfaceNo"), hex("bmOptions"), toEnd(dec("bChildId"), 0, 1, 0)};
-constexpr FieldSpec networkChannelFields[] = {lengthRow, typeRow, subtypeRow, dec("bEntityId"), stringIndex("iName"),
-                                              dec("bChannelIndex"), dec("bPhysicalInterface")};
-constexpr FieldSpec protocolUnitFields[] = {lengthRow, typeRow, subtypeRow, dec("bEntityId"), hex("bProtocol"),
-                                            toEnd(dec("bChildId"), 0, 1, 0)};
-constexpr FieldSpec extensionUnitFields[] = {lengthRow, typeRow, subtypeRow, dec("bEntityId"), hex("bExtensionCode"),
-                                             stringIndex("iName"), toEnd(dec("bChildId"), 0, 1, 0)};
-constexpr FieldSpec multiChannelFields[] = {lengthRow, typeRow, subtypeRow, hex("bmCapabilities", 1, explainMultiChannel)};
-constexpr FieldSpec capiControlFields[] = {lengthRow, typeRow, subtypeRow, hex("bmCapabilities", 1, explainCapiControl)};
+                                                hex("bmCapabilities", 1, bitsOf<operationalModesBits>)};
+constexpr FieldSpec usbTerminalFields[] = {lengthRow,
+                                           typeRow,
+                                           subtypeRow,
+                                           dec("bEntityId"),
+                                           dec("bInInterfaceNo"),
+                                           dec("bOutInterfaceNo"),
+                                           hex("bmOptions"),
+                                           toEnd(dec("bChildId"), 0, 1, 0)};
+constexpr FieldSpec networkChannelFields[] = {lengthRow,
+                                              typeRow,
+                                              subtypeRow,
+                                              dec("bEntityId"),
+                                              stringIndex("iName"),
+                                              dec("bChannelIndex"),
+                                              dec("bPhysicalInterface")};
+constexpr FieldSpec protocolUnitFields[] = {lengthRow,        typeRow,          subtypeRow,
+                                            dec("bEntityId"), hex("bProtocol"), toEnd(dec("bChildId"), 0, 1, 0)};
+constexpr FieldSpec extensionUnitFields[] = {lengthRow,
+                                             typeRow,
+                                             subtypeRow,
+                                             dec("bEntityId"),
+                                             hex("bExtensionCode"),
+                                             stringIndex("iName"),
+                                             toEnd(dec("bChildId"), 0, 1, 0)};
+constexpr FieldSpec multiChannelFields[] = {lengthRow, typeRow, subtypeRow,
+                                            hex("bmCapabilities", 1, bitsOf<multiChannelBits>)};
+constexpr FieldSpec capiControlFields[] = {lengthRow, typeRow, subtypeRow,
+                                           hex("bmCapabilities", 1, bitsOf<capiControlBits>)};
 constexpr FieldSpec ethernetFields[] = {
-    lengthRow, typeRow, subtypeRow, stringIndex("iMACAddress"),
-    hex("bmEthernetStatistics", 4, explainEthernetStatistics), dec("wMaxSegmentSize", 2, explainBytes),
-    hex("wNumberMCFilters", 2, explainMulticastFilters), dec("bNumberPowerFilters"),
+    lengthRow,
+    typeRow,
+    subtypeRow,
+    stringIndex("iMACAddress"),
+    hex("bmEthernetStatistics", 4, bitsOf<ethernetStatisticsBits>),
+    dec("wMaxSegmentSize", 2, explainBytes),
+    hex("wNumberMCFilters", 2, explainMulticastFilters),
+    dec("bNumberPowerFilters"),
 };
 constexpr FieldSpec atmFields[] = {
-    lengthRow, typeRow, subtypeRow, stringIndex("iEndSystemIdentifier"), hex("bmDataCapabilities"),
-    hex("bmATMDeviceStatistics"), dec("wType2MaxSegmentSize", 2), dec("wType3MaxSegmentSize", 2), dec("wMaxVC", 2),
+    lengthRow,
+    typeRow,
+    subtypeRow,
+    stringIndex("iEndSystemIdentifier"),
+    hex("bmDataCapabilities"),
+    hex("bmATMDeviceStatistics"),
+    dec("wType2MaxSegmentSize", 2),
+    dec("wType3MaxSegmentSize", 2),
+    dec("wMaxVC", 2),
 };
 constexpr FieldSpec versionFields[] = {lengthRow, typeRow, subtypeRow, bcd("bcdVersion")};
 constexpr FieldSpec mobileDirectLineFields[] = {lengthRow, typeRow, subtypeRow, bcd("bcdVersion"), uuid("bGUID")};
@@ -138,21 +159,32 @@ constexpr FieldSpec mdlmDetailFields[] = {lengthRow, typeRow, subtypeRow, hex("b
                                           toEnd(hex("bDetailData"), 0, 1, 0)};
 constexpr FieldSpec deviceManagementFields[] = {lengthRow, typeRow, subtypeRow, bcd("bcdVersion"),
                                                 dec("wMaxCommand", 2, explainBytes)};
-constexpr FieldSpec commandSetFields[] = {lengthRow, typeRow, subtypeRow, bcd("bcdVersion"), stringIndex("iCommandSet"),
-                                          uuid("bGUID")};
+constexpr FieldSpec commandSetFields[] = {
+    lengthRow, typeRow, subtypeRow, bcd("bcdVersion"), stringIndex("iCommandSet"), uuid("bGUID")};
 constexpr FieldSpec commandSetDetailFields[] = {lengthRow, typeRow, subtypeRow, hex("bGuidDescriptorType"),
                                                 toEnd(hex("bDetailData"), 0, 1, 0)};
-constexpr FieldSpec obexServiceFields[] = {lengthRow, typeRow, subtypeRow, hex("bmOBEXRole", 1, explainObexRole),
-                                           uuid("bOBEXServiceUUID"), bcd("wOBEXVersion")};
+constexpr FieldSpec obexServiceFields[] = {
+    lengthRow,          typeRow, subtypeRow, hex("bmOBEXRole", 1, namedBy<obexRoleNames>), uuid("bOBEXServiceUUID"),
+    bcd("wOBEXVersion")};
 constexpr FieldSpec ncmFields[] = {lengthRow, typeRow, subtypeRow, bcd("bcdNcmVersion"),
-                                   hex("bmNetworkCapabilities", 1, explainNcmCapabilities)};
+                                   hex("bmNetworkCapabilities", 1, bitsOf<ncmCapabilitiesBits>)};
 constexpr FieldSpec mbimFields[] = {
-    lengthRow, typeRow, subtypeRow, bcd("bcdMBIMVersion"), dec("wMaxControlMessage", 2, explainBytes),
-    dec("bNumberFilters"), dec("bMaxFilterSize", 1, explainBytes), dec("wMaxSegmentSize", 2, explainBytes),
-    hex("bmNetworkCapabilities", 1, explainMbimCapabilities),
+    lengthRow,
+    typeRow,
+    subtypeRow,
+    bcd("bcdMBIMVersion"),
+    dec("wMaxControlMessage", 2, explainBytes),
+    dec("bNumberFilters"),
+    dec("bMaxFilterSize", 1, explainBytes),
+    dec("wMaxSegmentSize", 2, explainBytes),
+    hex("bmNetworkCapabilities", 1, bitsOf<mbimCapabilitiesBits>),
 };
-constexpr FieldSpec mbimExtendedFields[] = {lengthRow, typeRow, subtypeRow, bcd("bcdMBIMExtendedVersion"),
-                                            dec("bMaxOutstandingCommandMessages"), dec("wMTU", 2, explainBytes)};
+constexpr FieldSpec mbimExtendedFields[] = {lengthRow,
+                                            typeRow,
+                                            subtypeRow,
+                                            bcd("bcdMBIMExtendedVersion"),
+                                            dec("bMaxOutstandingCommandMessages"),
+                                            dec("wMTU", 2, explainBytes)};
 
 // CDC 1.2 table 13: every functional descriptor subtype by name.
 constexpr ClassDescriptorKind functionalKinds[] = {

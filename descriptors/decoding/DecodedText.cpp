@@ -19,8 +19,10 @@ void appendLine(std::string& out, std::size_t indent, const std::string& text) {
 }
 
 std::string padded(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    else text += ' ';
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
+    else
+        text += ' ';
     return text;
 }
 

@@ -105,8 +105,10 @@ void placeDescriptor(std::string_view bytes, std::size_t at, DecodeState& state,
             decoded = decodeClassDescriptor(bytes, state);
             attachHidReport(decoded, state, reports);
         }
-        if (endpointPart && nest.endpoint != none) level[nest.endpoint].children.push_back(std::move(decoded));
-        else level.push_back(std::move(decoded));
+        if (endpointPart && nest.endpoint != none)
+            level[nest.endpoint].children.push_back(std::move(decoded));
+        else
+            level.push_back(std::move(decoded));
     }
 }
 

@@ -28,8 +28,8 @@ void appendUnplacedReports(const HidReports& reports, std::vector<DecodedDescrip
         field.number = interfaceNumber;
         field.shown = std::to_string(interfaceNumber);
         report.fields.insert(report.fields.begin(), std::move(field));
-        report.note = "no HID descriptor of interface " + std::to_string(interfaceNumber) +
-                      " in the configurations" + (report.note.empty() ? "" : "; " + report.note);
+        report.note = "no HID descriptor of interface " + std::to_string(interfaceNumber) + " in the configurations" +
+                      (report.note.empty() ? "" : "; " + report.note);
         decoded.push_back(std::move(report));
     }
 }

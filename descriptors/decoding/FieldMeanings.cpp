@@ -61,13 +61,17 @@ void explainInterfaceSubClass(DecodedField& field, const FieldContext& context) 
 void explainInterfaceProtocol(DecodedField& field, const FieldContext& context) {
     const auto& fields = context.descriptor.fields;
     if (fields.size() < 2) return;
-    field.meaning = usbIdSectionName("C", static_cast<std::uint32_t>(fields[fields.size() - 2].number),
-                                     static_cast<std::uint32_t>(fields.back().number),
-                                     static_cast<std::uint32_t>(field.number));
+    field.meaning =
+        usbIdSectionName("C", static_cast<std::uint32_t>(fields[fields.size() - 2].number),
+                         static_cast<std::uint32_t>(fields.back().number), static_cast<std::uint32_t>(field.number));
 }
 
-void explainMicroseconds(DecodedField& field, const FieldContext&) { field.meaning = std::to_string(field.number) + " us"; }
-void explainMilliseconds(DecodedField& field, const FieldContext&) { field.meaning = std::to_string(field.number) + " ms"; }
+void explainMicroseconds(DecodedField& field, const FieldContext&) {
+    field.meaning = std::to_string(field.number) + " us";
+}
+void explainMilliseconds(DecodedField& field, const FieldContext&) {
+    field.meaning = std::to_string(field.number) + " ms";
+}
 void explainBytes(DecodedField& field, const FieldContext&) { field.meaning = std::to_string(field.number) + " bytes"; }
 
 void explainAudioTerminalType(DecodedField& field, const FieldContext&) { nameFromSection(field, "AT"); }

@@ -37,15 +37,26 @@ void listOtherBits(DecodedField& field, std::uint64_t covered);
 // Sets bits and meaning from texts gathered by the caller.
 void addBit(DecodedField& field, std::string text);
 
+// Explanations made from one table each: the table's set bits, or the
+// table's name of the number.
+template <const auto& table>
+void bitsOf(DecodedField& field, const FieldContext&) {
+    listBits(field, table);
+}
+template <const auto& table>
+void namedBy(DecodedField& field, const FieldContext&) {
+    nameFrom(field, table);
+}
+
 // meaning from an ID list section, by the field's number.
 void nameFromSection(DecodedField& field, std::string_view section);
 
 // Field explanations many descriptors share.
-void explainMilliamperes2(DecodedField& field, const FieldContext& context);  // bMaxPower in 2 mA units
-void explainEndpointAddress(DecodedField& field, const FieldContext& context);   // "EP 1 IN"
-void explainInterfaceClass(DecodedField& field, const FieldContext& context);    // C section, class
-void explainInterfaceSubClass(DecodedField& field, const FieldContext& context); // C section, class > subclass
-void explainInterfaceProtocol(DecodedField& field, const FieldContext& context); // C section, > protocol
+void explainMilliamperes2(DecodedField& field, const FieldContext& context);      // bMaxPower in 2 mA units
+void explainEndpointAddress(DecodedField& field, const FieldContext& context);    // "EP 1 IN"
+void explainInterfaceClass(DecodedField& field, const FieldContext& context);     // C section, class
+void explainInterfaceSubClass(DecodedField& field, const FieldContext& context);  // C section, class > subclass
+void explainInterfaceProtocol(DecodedField& field, const FieldContext& context);  // C section, > protocol
 void explainMicroseconds(DecodedField& field, const FieldContext& context);
 void explainMilliseconds(DecodedField& field, const FieldContext& context);
 void explainBytes(DecodedField& field, const FieldContext& context);

@@ -10,7 +10,7 @@ struct Walk {
     std::string_view bytes;  // the bytes there are
     std::size_t declared;    // what the descriptor says it holds (bLength)
     std::size_t at = 0;
-    bool optional = false;   // past a row the documents allow to be absent
+    bool optional = false;  // past a row the documents allow to be absent
     bool stopped = false;
     bool truncated = false;  // stopped at a field the bytes or bLength cut short
 };
@@ -65,9 +65,15 @@ void renderNumber(DecodedField& field, Shown shown, std::string_view raw, const 
     field.isNumber = true;
     field.number = littleEndian(raw);
     switch (shown) {
-        case Shown::hex: field.shown = hexNumberText(field.number, 2 * raw.size()); break;
-        case Shown::bcd: field.shown = bcdText(field.number); break;
-        case Shown::signedDecimal: field.shown = signedText(field.number, raw.size()); break;
+        case Shown::hex:
+            field.shown = hexNumberText(field.number, 2 * raw.size());
+            break;
+        case Shown::bcd:
+            field.shown = bcdText(field.number);
+            break;
+        case Shown::signedDecimal:
+            field.shown = signedText(field.number, raw.size());
+            break;
         case Shown::stringIndex: {
             field.shown = std::to_string(field.number);
             if (field.number == 0 || state.strings == nullptr) break;
@@ -75,7 +81,9 @@ void renderNumber(DecodedField& field, Shown shown, std::string_view raw, const 
             if (found != state.strings->end()) field.text = found->second;
             break;
         }
-        default: field.shown = std::to_string(field.number); break;
+        default:
+            field.shown = std::to_string(field.number);
+            break;
     }
 }
 
@@ -117,8 +125,7 @@ void readRow(Walk& walk, const FieldSpec& row, std::string name, const DecodeSta
     if (end > walk.bytes.size() || (end > walk.declared && !header)) {
         appendNote(out, out.type + " stopped at " + name + " (offset " + std::to_string(walk.at) + ", " +
                             std::to_string(size) + (size == 1 ? " byte" : " bytes") + "): bLength " +
-                            std::to_string(walk.declared) + ", " + std::to_string(walk.bytes.size()) +
-                            " bytes there");
+                            std::to_string(walk.declared) + ", " + std::to_string(walk.bytes.size()) + " bytes there");
         walk.stopped = true;
         walk.truncated = true;
         return;
@@ -130,8 +137,9 @@ void readRow(Walk& walk, const FieldSpec& row, std::string name, const DecodeSta
 std::size_t repeatCount(const Walk& walk, std::span<const FieldSpec> group, const DecodedDescriptor& out) {
     const FieldSpec& row = group.front();
     if (!row.repeatsToEnd) {
-        const std::int64_t count = static_cast<std::int64_t>(std::min<std::uint64_t>(earlierValue(out, row.countField), 0xFFFF)) +
-                                   row.countAdjust;
+        const std::int64_t count =
+            static_cast<std::int64_t>(std::min<std::uint64_t>(earlierValue(out, row.countField), 0xFFFF)) +
+            row.countAdjust;
         return count > 0 ? static_cast<std::size_t>(count) : 0;
     }
     std::size_t element = 0;
@@ -162,7 +170,8 @@ void walkRows(Walk& walk, std::span<const FieldSpec> table, const DecodeState& s
         // Elements of no bytes would repeat without end of input; there is nothing to show.
         for (std::size_t k = 0; k < count && groupBytes > 0 && !walk.stopped; ++k) {
             for (const FieldSpec& member : group) {
-                readRow(walk, member, std::string(member.name) + "(" + std::to_string(k + row.firstIndex) + ")", state, out);
+                readRow(walk, member, std::string(member.name) + "(" + std::to_string(k + row.firstIndex) + ")", state,
+                        out);
                 if (walk.stopped) break;
             }
         }

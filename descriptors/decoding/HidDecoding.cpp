@@ -64,19 +64,26 @@ struct FlagBit {
     std::string_view set;
 };
 constexpr FlagBit mainItemFlags[] = {
-    {"Data", "Constant"},         {"Array", "Variable"},        {"Absolute", "Relative"},
-    {"No Wrap", "Wrap"},          {"Linear", "Non Linear"},     {"Preferred State", "No Preferred"},
-    {"No Null Position", "Null State"}, {"Non Volatile", "Volatile"}, {"Bit Field", "Buffered Bytes"},
+    {"Data", "Constant"},
+    {"Array", "Variable"},
+    {"Absolute", "Relative"},
+    {"No Wrap", "Wrap"},
+    {"Linear", "Non Linear"},
+    {"Preferred State", "No Preferred"},
+    {"No Null Position", "Null State"},
+    {"Non Volatile", "Volatile"},
+    {"Bit Field", "Buffered Bytes"},
 };
 
 constexpr NamedValue collectionTypes[] = {
-    {0x00, "Physical"}, {0x01, "Application"}, {0x02, "Logical"}, {0x03, "Report"},
+    {0x00, "Physical"},    {0x01, "Application"},  {0x02, "Logical"},        {0x03, "Report"},
     {0x04, "Named Array"}, {0x05, "Usage Switch"}, {0x06, "Usage Modifier"},
 };
 
 // HID 1.11 6.2.2.7: the unit system, then the exponent of each base unit.
 constexpr std::string_view unitSystems[] = {"None", "SI Linear", "SI Rotation", "English Linear", "English Rotation"};
-constexpr std::string_view unitQuantities[] = {"Length", "Mass", "Time", "Temperature", "Current", "Luminous Intensity"};
+constexpr std::string_view unitQuantities[] = {"Length",      "Mass",    "Time",
+                                               "Temperature", "Current", "Luminous Intensity"};
 
 constexpr std::size_t globalStackLimit = 64;
 constexpr std::size_t deepestShown = 255;
@@ -169,7 +176,8 @@ void explainCollection(DecodedField& field) {
 
 void explainUnit(DecodedField& field) {
     const std::uint64_t system = field.number & 0xF;
-    field.meaning = system < std::size(unitSystems) ? std::string(unitSystems[system]) : (system == 0xF ? "Vendor-defined" : "Reserved");
+    field.meaning = system < std::size(unitSystems) ? std::string(unitSystems[system])
+                                                    : (system == 0xF ? "Vendor-defined" : "Reserved");
     for (std::size_t i = 0; i < std::size(unitQuantities); ++i) {
         const auto nibble = static_cast<std::int64_t>((field.number >> (4 * (i + 1))) & 0xF);
         if (nibble == 0) continue;
@@ -186,14 +194,25 @@ void explainItem(ReportWalk& walk, DecodedField& field, unsigned item, std::size
             break;
         case usageItem:
         case usageMinimumItem:
-        case usageMaximumItem: explainUsage(walk, field, size); break;
+        case usageMaximumItem:
+            explainUsage(walk, field, size);
+            break;
         case inputItem:
         case outputItem:
-        case featureItem: explainMainFlags(field, item); break;
-        case collectionItem: explainCollection(field); break;
-        case unitItem: explainUnit(field); break;
-        case delimiterItem: field.meaning = field.number == 1 ? "Open set" : field.number == 0 ? "Close set" : ""; break;
-        default: break;
+        case featureItem:
+            explainMainFlags(field, item);
+            break;
+        case collectionItem:
+            explainCollection(field);
+            break;
+        case unitItem:
+            explainUnit(field);
+            break;
+        case delimiterItem:
+            field.meaning = field.number == 1 ? "Open set" : field.number == 0 ? "Close set" : "";
+            break;
+        default:
+            break;
     }
 }
 
@@ -202,7 +221,8 @@ std::string shownData(unsigned item, std::uint64_t data, std::size_t size) {
         case logicalMinimumItem:
         case logicalMaximumItem:
         case physicalMinimumItem:
-        case physicalMaximumItem: return std::to_string(signedData(data, size));
+        case physicalMaximumItem:
+            return std::to_string(signedData(data, size));
         case unitExponentItem: {
             // A four-bit exponent in the low nibble; wider data as a signed number.
             if (size == 1 && data < 16) return std::to_string(static_cast<std::int64_t>(data) - (data >= 8 ? 16 : 0));
@@ -210,16 +230,20 @@ std::string shownData(unsigned item, std::uint64_t data, std::size_t size) {
         }
         case reportSizeItem:
         case reportIdItem:
-        case reportCountItem: return std::to_string(data);
-        default: return hexNumberText(data, 2 * std::max<std::size_t>(size, 1));
+        case reportCountItem:
+            return std::to_string(data);
+        default:
+            return hexNumberText(data, 2 * std::max<std::size_t>(size, 1));
     }
 }
 
 // Push and Pop keep the usage page, the one global the names depend on.
 void trackStack(ReportWalk& walk, unsigned item) {
     if (item == pushItem) {
-        if (walk.pushedPages.size() < globalStackLimit) walk.pushedPages.push_back(walk.usagePage);
-        else walk.stackFull = true;
+        if (walk.pushedPages.size() < globalStackLimit)
+            walk.pushedPages.push_back(walk.usagePage);
+        else
+            walk.stackFull = true;
     } else if (item == popItem) {
         if (walk.pushedPages.empty()) {
             walk.popWithoutPush = true;
@@ -272,8 +296,10 @@ bool readShortItem(ReportWalk& walk, DecodedDescriptor& out) {
     std::uint64_t data = 0;
     for (std::size_t i = size; i > 0; --i) data = data << 8 | static_cast<unsigned char>(walk.bytes[walk.at + i]);
     if (item == endCollectionItem) {
-        if (walk.depth == 0) walk.unbalancedEnd = true;
-        else --walk.depth;
+        if (walk.depth == 0)
+            walk.unbalancedEnd = true;
+        else
+            --walk.depth;
     }
     DecodedField field;
     field.name = itemName(walk, prefix);
@@ -305,7 +331,8 @@ DecodedDescriptor decodeHidReport(std::string_view bytes) {
     }
     if (walk.depth > 0) appendNote(out, std::to_string(walk.depth) + " collections not ended");
     if (walk.unbalancedEnd) appendNote(out, "an End Collection without its Collection");
-    if (walk.tooDeep) appendNote(out, "collections nested deeper than " + std::to_string(deepestShown) + " are shown at that depth");
+    if (walk.tooDeep)
+        appendNote(out, "collections nested deeper than " + std::to_string(deepestShown) + " are shown at that depth");
     if (walk.stackFull) appendNote(out, "Push past " + std::to_string(globalStackLimit) + " levels not followed");
     if (walk.popWithoutPush) appendNote(out, "a Pop without its Push");
     return out;

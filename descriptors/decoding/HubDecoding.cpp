@@ -28,16 +28,25 @@ void explainCharacteristics(DecodedField& field, bool superSpeed) {
 void explainUsb2Characteristics(DecodedField& field, const FieldContext&) { explainCharacteristics(field, false); }
 void explainSuperSpeedCharacteristics(DecodedField& field, const FieldContext&) { explainCharacteristics(field, true); }
 
-void explainPowerOnDelay(DecodedField& field, const FieldContext&) { field.meaning = std::to_string(2 * field.number) + " ms"; }
-void explainMilliamperes(DecodedField& field, const FieldContext&) { field.meaning = std::to_string(field.number) + " mA"; }
-void explainCurrentUnits(DecodedField& field, const FieldContext&) { field.meaning = std::to_string(4 * field.number) + " mA"; }
+void explainPowerOnDelay(DecodedField& field, const FieldContext&) {
+    field.meaning = std::to_string(2 * field.number) + " ms";
+}
+void explainMilliamperes(DecodedField& field, const FieldContext&) {
+    field.meaning = std::to_string(field.number) + " mA";
+}
+void explainCurrentUnits(DecodedField& field, const FieldContext&) {
+    field.meaning = std::to_string(4 * field.number) + " mA";
+}
 
 // Tenths of a microsecond; 0 is much less than one tenth.
 void explainDecodeLatency(DecodedField& field, const FieldContext&) {
-    field.meaning = field.number == 0 ? "much less than 0.1 us"
-                                      : std::to_string(field.number / 10) + "." + std::to_string(field.number % 10) + " us";
+    field.meaning = field.number == 0
+                        ? "much less than 0.1 us"
+                        : std::to_string(field.number / 10) + "." + std::to_string(field.number % 10) + " us";
 }
-void explainNanoseconds(DecodedField& field, const FieldContext&) { field.meaning = std::to_string(field.number) + " ns"; }
+void explainNanoseconds(DecodedField& field, const FieldContext&) {
+    field.meaning = std::to_string(field.number) + " ns";
+}
 
 // A bitmap's bytes, whether it fit a number or was kept as hex text.
 std::vector<unsigned> bitmapBytes(const DecodedField& field) {
@@ -89,25 +98,42 @@ constexpr FieldSpec superSpeedHubFields[] = {
 };
 
 constexpr BitName usb2StatusBits[] = {
-    {0x0001, "Connection"}, {0x0002, "Enabled"},     {0x0004, "Suspended"},  {0x0008, "Over-current"},
-    {0x0010, "Reset"},      {0x0020, "L1"},          {0x0100, "Power"},      {0x0200, "Low-speed device"},
-    {0x0400, "High-speed device"}, {0x0800, "Test mode"}, {0x1000, "Indicator control"},
+    {0x0001, "Connection"},
+    {0x0002, "Enabled"},
+    {0x0004, "Suspended"},
+    {0x0008, "Over-current"},
+    {0x0010, "Reset"},
+    {0x0020, "L1"},
+    {0x0100, "Power"},
+    {0x0200, "Low-speed device"},
+    {0x0400, "High-speed device"},
+    {0x0800, "Test mode"},
+    {0x1000, "Indicator control"},
 };
 constexpr BitName usb2ChangeBits[] = {
-    {0x0001, "Connection changed"}, {0x0002, "Enable changed"}, {0x0004, "Suspend changed"},
-    {0x0008, "Over-current changed"}, {0x0010, "Reset done"}, {0x0020, "L1 changed"},
+    {0x0001, "Connection changed"},   {0x0002, "Enable changed"}, {0x0004, "Suspend changed"},
+    {0x0008, "Over-current changed"}, {0x0010, "Reset done"},     {0x0020, "L1 changed"},
 };
 constexpr BitName superSpeedStatusBits[] = {
     {0x0001, "Connection"}, {0x0002, "Enabled"}, {0x0008, "Over-current"}, {0x0010, "Reset"}, {0x0200, "Power"},
 };
 constexpr BitName superSpeedChangeBits[] = {
     {0x0001, "Connection changed"}, {0x0008, "Over-current changed"}, {0x0010, "Reset done"},
-    {0x0020, "Warm reset done"}, {0x0040, "Link state changed"}, {0x0080, "Config error"},
+    {0x0020, "Warm reset done"},    {0x0040, "Link state changed"},   {0x0080, "Config error"},
 };
 constexpr NamedValue linkStates[] = {
-    {0x0, "U0"},        {0x1, "U1"},        {0x2, "U2"},          {0x3, "U3"},
-    {0x4, "SS.Disabled"}, {0x5, "Rx.Detect"}, {0x6, "SS.Inactive"}, {0x7, "Polling"},
-    {0x8, "Recovery"},  {0x9, "Hot Reset"}, {0xA, "Compliance Mode"}, {0xB, "Loopback"},
+    {0x0, "U0"},
+    {0x1, "U1"},
+    {0x2, "U2"},
+    {0x3, "U3"},
+    {0x4, "SS.Disabled"},
+    {0x5, "Rx.Detect"},
+    {0x6, "SS.Inactive"},
+    {0x7, "Polling"},
+    {0x8, "Recovery"},
+    {0x9, "Hot Reset"},
+    {0xA, "Compliance Mode"},
+    {0xB, "Loopback"},
     {0xF, "Resume"},
 };
 

@@ -7,9 +7,7 @@
 
 namespace {
 
-bool isControl(std::uint32_t codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
-}
+bool isControl(std::uint32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0); }
 
 void appendEscape(std::string& out, const char* format, unsigned value) {
     char escape[16];
@@ -42,8 +40,10 @@ std::string textViewSafe(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     forEachCodePoint(text, [&](std::uint32_t codePoint, std::size_t length, std::size_t at) {
-        if (length == 0 || isControl(codePoint)) appendEscape(out, "\\x%02x", length == 0 ? codePoint : codePoint & 0xFF);
-        else out.append(text.substr(at, length));
+        if (length == 0 || isControl(codePoint))
+            appendEscape(out, "\\x%02x", length == 0 ? codePoint : codePoint & 0xFF);
+        else
+            out.append(text.substr(at, length));
     });
     return out;
 }

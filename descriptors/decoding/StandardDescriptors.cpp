@@ -36,12 +36,12 @@ void explainMaxPower(DecodedField& field, const FieldContext& context) {
 }
 
 constexpr NamedValue transferTypes[] = {{0, "Control"}, {1, "Isochronous"}, {2, "Bulk"}, {3, "Interrupt"}};
-constexpr NamedValue synchronizationTypes[] = {{0, "No synchronization"}, {1, "Asynchronous"}, {2, "Adaptive"},
-                                               {3, "Synchronous"}};
-constexpr NamedValue isochronousUsages[] = {{0, "Data endpoint"}, {1, "Feedback endpoint"},
-                                            {2, "Implicit feedback data endpoint"}, {3, "Reserved usage"}};
-constexpr NamedValue interruptUsages[] = {{0, "Periodic"}, {1, "Notification"}, {2, "Reserved usage"},
-                                          {3, "Reserved usage"}};
+constexpr NamedValue synchronizationTypes[] = {
+    {0, "No synchronization"}, {1, "Asynchronous"}, {2, "Adaptive"}, {3, "Synchronous"}};
+constexpr NamedValue isochronousUsages[] = {
+    {0, "Data endpoint"}, {1, "Feedback endpoint"}, {2, "Implicit feedback data endpoint"}, {3, "Reserved usage"}};
+constexpr NamedValue interruptUsages[] = {
+    {0, "Periodic"}, {1, "Notification"}, {2, "Reserved usage"}, {3, "Reserved usage"}};
 
 void explainEndpointAttributes(DecodedField& field, const FieldContext& context) {
     const std::uint64_t type = field.number & 3;
@@ -64,8 +64,10 @@ void explainMaxPacketSize(DecodedField& field, const FieldContext&) {
     const std::uint64_t size = field.number & 0x7FF;
     const std::uint64_t extra = (field.number >> 11) & 3;
     field.meaning = std::to_string(size) + " bytes";
-    if (extra == 3) field.meaning += ", additional transactions 3 (reserved)";
-    else if (extra != 0) field.meaning = std::to_string(extra + 1) + " x " + field.meaning;
+    if (extra == 3)
+        field.meaning += ", additional transactions 3 (reserved)";
+    else if (extra != 0)
+        field.meaning = std::to_string(extra + 1) + " x " + field.meaning;
     if ((field.number & 0xE000) != 0) field.meaning += ", reserved bits set";
 }
 
@@ -98,19 +100,16 @@ void explainInterval(DecodedField& field, const FieldContext& context) {
 
 void explainDeviceStatus(DecodedField& field, const FieldContext&) {
     addBit(field, (field.number & 1) != 0 ? "Self-powered" : "Bus-powered");
-    static constexpr BitName statusBits[] = {{0x02, "Remote wakeup enabled"}, {0x04, "U1 enabled"},
-                                             {0x08, "U2 enabled"}, {0x10, "LTM enabled"}};
+    static constexpr BitName statusBits[] = {
+        {0x02, "Remote wakeup enabled"}, {0x04, "U1 enabled"}, {0x08, "U2 enabled"}, {0x10, "LTM enabled"}};
     for (const BitName& bit : statusBits) {
         if ((field.number & bit.mask) != 0) addBit(field, std::string(bit.name));
     }
     listOtherBits(field, 0x1F);
 }
 
-void explainOtgAttributes(DecodedField& field, const FieldContext&) {
-    static constexpr BitName otgBits[] = {{0x01, "SRP support"}, {0x02, "HNP support"}, {0x04, "ADP support"},
-                                          {0x08, "RSP support"}};
-    listBits(field, otgBits);
-}
+constexpr BitName otgAttributesBits[] = {
+    {0x01, "SRP support"}, {0x02, "HNP support"}, {0x04, "ADP support"}, {0x08, "RSP support"}};
 
 void explainBurst(DecodedField& field, const FieldContext&) {
     field.meaning = std::to_string(field.number + 1) + (field.number == 0 ? " packet a burst" : " packets a burst");
@@ -122,8 +121,9 @@ void explainCompanionAttributes(DecodedField& field, const FieldContext& context
     const unsigned type = context.state.endpointAttributes & 3u;
     if (type == 2) {
         const std::uint64_t streams = field.number & 0x1F;
-        addBit(field, streams == 0 ? "No streams" : "MaxStreams " + std::to_string(streams) + " (" +
-                                                        std::to_string(std::uint64_t{1} << streams) + " streams)");
+        addBit(field, streams == 0 ? "No streams"
+                                   : "MaxStreams " + std::to_string(streams) + " (" +
+                                         std::to_string(std::uint64_t{1} << streams) + " streams)");
         listOtherBits(field, 0x1F);
     } else if (type == 1) {
         addBit(field, "Mult " + std::to_string(field.number & 3) + " (" + std::to_string((field.number & 3) + 1) +
@@ -229,7 +229,7 @@ constexpr FieldSpec deviceQualifierFields[] = {
 constexpr FieldSpec otgFields[] = {
     lengthRow,
     typeRow,
-    hex("bmAttributes", 1, explainOtgAttributes),
+    hex("bmAttributes", 1, bitsOf<otgAttributesBits>),
     optionalFrom(bcd("bcdOTG")),
 };
 
@@ -241,9 +241,7 @@ constexpr FieldSpec debugFields[] = {
 };
 
 constexpr FieldSpec interfacePowerFields[] = {
-    lengthRow,
-    typeRow,
-    hex("bmCapabilitiesFlags"),
+    lengthRow, typeRow, hex("bmCapabilitiesFlags"),
     dec("bMaxPowerD0"),  // no units given beyond the draft that defined it
 };
 

@@ -95,7 +95,8 @@ void fillFromUsbfs(const UsbfsAnswers& answers, DeviceDescriptorBytes& bytes) {
         const auto status = answer(answers, "get_port_status_" + std::to_string(port));
         if (!status || status->size() < 4) break;
         std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>((*status)[static_cast<std::size_t>(i)]);
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>((*status)[static_cast<std::size_t>(i)]);
         bytes.hubPortStatus.push_back(value);
     }
     for (const auto& [index, text] : answers.strings) bytes.strings[index] = text;
@@ -122,7 +123,8 @@ void fillHidReports(const fs::path& device, DeviceDescriptorBytes& bytes) {
     for (const auto& entry : fs::directory_iterator(device)) {
         const std::string name = entry.path().filename().string();
         if (name.find(':') == std::string::npos || !fs::exists(entry.path() / "bInterfaceNumber")) continue;
-        const auto number = static_cast<std::uint8_t>(std::stoi(firstLine(entry.path() / "bInterfaceNumber"), nullptr, 16));
+        const auto number =
+            static_cast<std::uint8_t>(std::stoi(firstLine(entry.path() / "bInterfaceNumber"), nullptr, 16));
         for (const auto& inner : fs::directory_iterator(entry.path())) {
             if (fs::exists(inner.path() / "report_descriptor"))
                 bytes.hidReportDescriptors[number] = fileBytes(inner.path() / "report_descriptor");
@@ -139,10 +141,14 @@ int main(int argc, char** argv) {
     bool text = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--usbfs" && i + 1 < argc) usbfsPath = argv[++i];
-        else if (arg == "--usb-ids" && i + 1 < argc) usbIdsPath = argv[++i];
-        else if (arg == "--text") text = true;
-        else root = arg;
+        if (arg == "--usbfs" && i + 1 < argc)
+            usbfsPath = argv[++i];
+        else if (arg == "--usb-ids" && i + 1 < argc)
+            usbIdsPath = argv[++i];
+        else if (arg == "--text")
+            text = true;
+        else
+            root = arg;
     }
     if (root.empty()) {
         std::fprintf(stderr, "usage: vorlank-decode-tree ROOT [--usbfs FILE] [--usb-ids FILE] [--text]\n");
@@ -169,8 +175,10 @@ int main(int argc, char** argv) {
         char key[16];
         std::snprintf(key, sizeof key, "%03d/%03d", bus, number);
         const auto answers = usbfs.find(key);
-        if (answers != usbfs.end()) fillFromUsbfs(answers->second, bytes);
-        else fillFromSysfs(device, bytes);
+        if (answers != usbfs.end())
+            fillFromUsbfs(answers->second, bytes);
+        else
+            fillFromSysfs(device, bytes);
         fillHidReports(device, bytes);
         const auto decoded = decodeDeviceDescriptors(bytes);
         const std::string name = devices[i].filename().string();
