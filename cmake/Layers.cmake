@@ -6,6 +6,7 @@
 #
 #   platform API (platform/*.h) < model < lookup < usbhost < descriptors < scan
 #   platform API < platform/common < simulated < recording; < linux; < win32
+#   lookup, platform/common < descriptors/decoding
 #
 # Everything else (shell/, tests/, fuzz/, bench/) sees the whole tree.
 
@@ -40,6 +41,8 @@ function(vorlank_layer target)
                 file(CREATE_LINK "${PROJECT_SOURCE_DIR}/platform/${header}" "${view}/platform/${header}" SYMBOLIC)
             endforeach()
         else()
+            get_filename_component(parent "${view}/${folder}" DIRECTORY)
+            file(MAKE_DIRECTORY "${parent}")
             file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${view}/${folder}" SYMBOLIC)
         endif()
     endforeach()
