@@ -7,6 +7,7 @@ testCase=$1
 vorlank=$(realpath "$2")
 machines=$(realpath "$3")
 copiedTree=$(realpath "$machines/../../linux/data/a_small")
+leakRules=$(realpath "$(dirname "$0")/lsan.supp")
 
 work=$(mktemp -d)
 socket=$work/tmux
@@ -35,11 +36,14 @@ screen() { tmux -S "$socket" capture-pane -p; }
 # it does not end in .json; extraEnv adds NAME=VALUE words to its environment.
 extraEnv=
 start() {
-    local columns=$1 rows=$2 machine=$3 lang=${4:-C.UTF-8} term=${5:-tmux-256color} arguments
+    local columns=$1 rows=$2 machine=$3 lang=${4:-C.UTF-8} term=${5:-tmux-256color} arguments unwinding=
     arguments=$3
+    # The console's mouse library leaves the sanitizer's fast unwinder no
+    # frame to match the leak rule against.
+    [ "$term" = linux ] && unwinding=ASAN_OPTIONS=fast_unwind_on_malloc=0
     [[ $machine == *.json ]] && arguments="--machine '$machines/$machine'"
     tmux -S "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$work" \
-        "stty -g >'$work/stty-before'; env -u ESCDELAY -u NO_COLOR TERM=$term LANG=$lang LC_ALL= $extraEnv '$vorlank' $arguments;
+        "stty -g >'$work/stty-before'; env -u ESCDELAY -u NO_COLOR TERM=$term LANG=$lang LC_ALL= LSAN_OPTIONS=suppressions='$leakRules' $unwinding $extraEnv '$vorlank' $arguments;
          echo \"exit status \$?\"; stty -g >'$work/stty-after'; sleep 600"
 }
 
@@ -85,6 +89,14 @@ clickOn() {
     prefix=${at#*:}
     prefix=${prefix%%"$1"*}
     click $((${#prefix} + ${#1} / 2)) $((${at%%:*} - 1))
+}
+
+# The column (from 0) of the panes' separator on a line of the screen.
+separatorColumn() {
+    local LC_ALL=C.UTF-8 line  # columns are characters, not bytes
+    line=$(screen | sed -n "${1}p")
+    line=${line%%│*}
+    echo "${#line}"
 }
 
 title="Vorlank  -  Press ENTER to refresh screen"
@@ -464,6 +476,147 @@ save-keys)
     waitFor "Not saved"
     [ ! -e "$work/vorlank-capture-2.json" ] || fail "saved after ESC"
     expectShown "Node 4: Optical Mouse M2"
+    ;;
+unknown-sequences)
+    # Sequences the terminal description does not name are read whole and
+    # never end the program: Home and End in every form terminals send,
+    # keypad Enter, keypad 5, Alt with a letter, mouse reports. The same
+    # bytes under each of the usual TERMs.
+    for term in xterm-256color tmux-256color screen linux; do
+        socket=$work/tmux-$term
+        start 80 24 mouse.json C.UTF-8 "$term"
+        waitFor "Node 0: Computer"
+        for end in "1b 5b 34 7e" "1b 5b 38 7e" "1b 5b 46" "1b 4f 46"; do
+            keys -H 1b 5b 31 7e  # Home first, so that each End is seen to move
+            waitFor "Node 0: Computer"
+            # shellcheck disable=SC2086
+            keys -H $end
+            waitFor "Node 4: Optical Mouse M2"
+        done
+        for home in "1b 5b 37 7e" "1b 5b 48" "1b 4f 48"; do
+            keys End
+            waitFor "Node 4: Optical Mouse M2"
+            # shellcheck disable=SC2086
+            keys -H $home
+            waitFor "Node 0: Computer"
+        done
+        keys -H 1b 4f 45 1b 78 1b 71 1b 5b 4d 20 21 21 1b 5b 3c 30 3b 31 3b 31 4d
+        keys Down
+        waitFor "Node 1: Standard Test Host Controller"
+        # Keypad Enter scans again, which selects the root.
+        keys -H 1b 4f 4d
+        waitFor "Node 0: Computer"
+        expectNotShown "exit status"
+        keys q
+        waitFor "exit status 0"
+        eventually test -s "$work/stty-after" || fail "no settings recorded after the end under $term"
+        cmp -s "$work/stty-before" "$work/stty-after" || fail "terminal settings not restored under $term"
+        rm -f "$work/stty-after"
+    done
+    ;;
+signals)
+    # A kill, a closed window or ssh session, ^\ from another terminal: the
+    # terminal gets its settings back and the status says which signal.
+    for signal in TERM:143 HUP:129 INT:130 QUIT:131; do
+        socket=$work/tmux-${signal%%:*}
+        start 80 24 mouse.json
+        waitFor "Node 0: Computer"
+        shell=$(tmux -S "$socket" list-panes -F '#{pane_pid}')
+        program=$(pgrep -P "$shell")
+        [ -n "$program" ] || fail "no program under the pane's shell"
+        kill -"${signal%%:*}" "$program"
+        waitFor "exit status ${signal##*:}"
+        expectNotShown "$title"
+        eventually test -s "$work/stty-after" || fail "no settings recorded after SIG${signal%%:*}"
+        cmp -s "$work/stty-before" "$work/stty-after" || fail "terminal settings not restored after SIG${signal%%:*}"
+        rm -f "$work/stty-after"
+    done
+    ;;
+help-keys)
+    # The key line names d and ? and fits 80 columns; ? and F1 show every key.
+    start 80 24 mouse.json
+    waitFor "Node 0: Computer"
+    expectLine 24 "$keyHelp"
+    for key in "?" F1; do
+        keys "$key"
+        waitFor "Vorlank keys"
+        expectShown "this help"
+        expectShown "save what the right pane shows"
+        # Any key closes it, and does nothing else: not even q ends.
+        keys q
+        waitGone "Vorlank keys"
+        expectShown "Node 0: Computer"
+        expectNotShown "exit status"
+    done
+    ;;
+kernel-search)
+    # / finds the kernel's facts too: IDs as lsusb writes them, drivers, port paths.
+    start 100 30 "--root '$copiedTree'"
+    waitFor "[ OK ]"
+    keys Enter
+    waitFor "Node 0: Computer"
+    keys / 0 6 2 7 : 0 0 0 1 Enter
+    waitFor "Node 3: QEMU USB Keyboard (QEMU)"
+    keys n
+    waitFor "Node 5: QEMU USB Mouse (QEMU)"
+    keys Home / u s b h i d Enter
+    waitFor "Node 3 details: QEMU USB Keyboard (QEMU)"
+    expectShown "usbhid"
+    keys / 1 - 2 Enter
+    waitFor "Node 4 details: Port 2"
+    expectShown "│Port path"
+    ;;
+prompt-editing)
+    # The save prompt edits as a shell line does.
+    start 100 30 mouse.json
+    waitFor "Node 0: Computer"
+    keys s
+    waitFor "Save the report as (ESC: cancel): vorlank-node-0.txt"
+    keys Left Left Left Left BSpace 9
+    waitFor "(ESC: cancel): vorlank-node-9.txt"
+    keys Home x -
+    waitFor "(ESC: cancel): x-vorlank-node-9.txt"
+    keys C-e C-w
+    waitForLine 30 "Save the report as (ESC: cancel):"
+    keys a Space b C-w
+    waitForLine 30 "Save the report as (ESC: cancel): a"
+    keys C-a C-k
+    waitForLine 30 "Save the report as (ESC: cancel):"
+    keys e d i t e d . t x t Left Left Left Left DC C-u
+    waitForLine 30 "Save the report as (ESC: cancel): txt"
+    keys Home r e p o r t . End Enter
+    waitFor "Saved the report as report.txt"
+    grep -qF "[0] Computer" "$work/report.txt" || fail "report.txt: $(cat "$work/report.txt")"
+    ;;
+save-details)
+    # s saves what the right pane shows: with the details shown, the details.
+    start 100 30 "--root '$copiedTree'"
+    waitFor "[ OK ]"
+    keys Enter
+    waitFor "Node 0: Computer"
+    keys Down Down Down Down Down d
+    waitFor "Node 5 details: QEMU USB Mouse (QEMU)"
+    keys s
+    waitFor "Save the details as (ESC: cancel): vorlank-node-5-details.txt"
+    keys Enter
+    waitFor "Saved the details as vorlank-node-5-details.txt"
+    grep -qE "^    Speed +480 Mb/s$" "$work/vorlank-node-5-details.txt" ||
+        fail "the details file: $(cat "$work/vorlank-node-5-details.txt")"
+    ;;
+pane-width)
+    # The tree pane keeps its width when items fold; < and > change it.
+    start 80 24 mouse.json
+    waitFor "Node 0: Computer"
+    [ "$(separatorColumn 3)" -eq 40 ] || fail "the tree pane is not half the width"
+    keys Down Left
+    waitFor "[+] ◆ Standard Test Host Controller"
+    [ "$(separatorColumn 3)" -eq 40 ] || fail "folding moved the report"
+    keys "<"
+    waitFor "Tree pane: 45% of the width"
+    [ "$(separatorColumn 3)" -eq 36 ] || fail "< did not narrow the tree pane"
+    keys ">" ">"
+    waitFor "Tree pane: 55% of the width"
+    [ "$(separatorColumn 3)" -eq 44 ] || fail "> did not widen the tree pane"
     ;;
 command-line)
     # Wrong arguments, a bad machine file and a tree without USB end before
