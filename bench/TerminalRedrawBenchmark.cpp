@@ -15,6 +15,7 @@
 #include "shell/ScanCommands.h"
 #include "shell/terminal/TerminalScreen.h"
 #include "shell/terminal/TerminalState.h"
+#include "shell/terminal/TreeRows.h"
 
 namespace {
 
@@ -70,5 +71,54 @@ void redrawAfterSelecting(benchmark::State& state) { redraw(state, true); }
 
 BENCHMARK(redrawAfterScrolling)->Arg(16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(redrawAfterSelecting)->Arg(16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// A machine of that many nodes (100, 10,002, 50,002: hubs of mice).
+bool loadMachineOfNodes(benchmark::State& state, int nodes) {
+    const int hubs = nodes <= 100 ? 1 : nodes / 200;
+    const int mice = nodes <= 100 ? 48 : 99;
+    std::string message;
+    if (!loadSimulatedMachineText(benchMachineJson(hubs, mice), "bench machine", &message)) {
+        state.SkipWithError(message.c_str());
+        return false;
+    }
+    usePlatform(&simulatedPlatform);
+    forgetRun();
+    memoryTreeDeleteAll();
+    runFirstScan();
+    return true;
+}
+
+// A Down key as the tree pane has the focus: the next row selected, the
+// screen drawn. What it costs must not grow with the tree, only with the
+// rows on the screen.
+void downKey(benchmark::State& state) {
+    FILE* const screenOutput = std::fopen("/dev/null", "w");
+    SCREEN* const screen = newterm("xterm-256color", screenOutput, stdin);
+    if (screen == nullptr || !loadMachineOfNodes(state, static_cast<int>(state.range(0)))) {
+        if (screen == nullptr) state.SkipWithError("no terminal description for xterm-256color");
+        if (screenOutput != nullptr) std::fclose(screenOutput);
+        return;
+    }
+    set_term(screen);
+    resizeterm(40, 120);
+    terminalState = TerminalState{};
+    terminalState.treeShown = true;
+    terminalState.unicodeLines = true;
+    platform->treeSelect(memoryTree.topLevel.front());
+    drawScreen();  // the rows' order is made once, as after a scan
+    const std::size_t rows = shownRowCount(false);
+    for (auto _ : state) {
+        const int at = shownRowIndex(memoryTree.selected, false);
+        const std::size_t next = static_cast<std::size_t>(at + 1) < rows ? static_cast<std::size_t>(at + 1) : 0;
+        platform->treeSelect(shownRowItem(next, false));
+        drawScreen();
+    }
+    state.SetLabel(std::to_string(memoryTree.items.size()) + " nodes");
+    endwin();
+    delscreen(screen);
+    std::fclose(screenOutput);
+}
+
+BENCHMARK(downKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
