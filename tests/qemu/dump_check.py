@@ -126,6 +126,7 @@ def checkTerminal(resultsDir: pathlib.Path, machine):
             if text in screen:
                 problems.append(f"terminal UI: the {name} screen still shows {text!r}")
     problems += checkHotplugScreens(resultsDir, firstDevice.text.decode())
+    problems += checkBusyHotplug(resultsDir)
     problems += checkPrivilegeLine(resultsDir)
     status = readText(resultsDir / "terminal.status")
     if status != "0":
@@ -165,6 +166,41 @@ def checkHotplugScreens(resultsDir: pathlib.Path, selectedText: str):
         rows = rowsBelowFirstHub(screen)
         if len(rows) != 2 or any(text not in row for text, row in zip(below, rows)):
             problems.append(f"terminal UI: on the {name} screen the first hub is not followed by {below}")
+    return problems
+
+
+# How soon the programs must answer on a busy machine: the plugged device
+# on screen while another subsystem floods events, q and SIGTERM in a storm
+# of devices coming and going (the guest's clock has 10 ms steps).
+FLOOD_SHOWN_MS, STORM_Q_MS, STORM_TERM_MS = 2500, 500, 1000
+
+
+def elapsedMs(resultsDir: pathlib.Path, start: str, end: str):
+    try:
+        return int(readText(resultsDir / end)) - int(readText(resultsDir / start))
+    except ValueError:
+        return None
+
+
+def checkBusyHotplug(resultsDir: pathlib.Path):
+    """Two devices at once keep their message; a flood of other events does
+    not hold the rescan back; a storm does not hold the end keys back."""
+    problems = []
+    for name in ("two", "two-later"):
+        lines = readText(resultsDir / f"screen-{name}.txt").splitlines()
+        if not lines or not lines[-1].startswith("added: ") or "(and 1 more)" not in lines[-1]:
+            problems.append(f"terminal UI: the {name} screen's status row does not say both devices were added: "
+                            f"{lines[-1] if lines else '(no screen)'!r}")
+    for what, start, end, limit in (("the mouse plugged in the flood showed", "flood-plugged-ms", "flood-shown-ms",
+                                     FLOOD_SHOWN_MS),
+                                    ("q in the storm ended the terminal UI", "storm-q-sent-ms", "storm-q-ended-ms",
+                                     STORM_Q_MS),
+                                    ("SIGTERM in the storm ended vorlank-dump", "storm-term-sent-ms",
+                                     "storm-term-ended-ms", STORM_TERM_MS)):
+        elapsed = elapsedMs(resultsDir, start, end)
+        print(f"busy machine: {what} after {elapsed} ms (at most {limit})")
+        if elapsed is None or elapsed > limit:
+            problems.append(f"terminal UI: {what} after {elapsed} ms, more than {limit}")
     return problems
 
 

@@ -69,36 +69,97 @@ def makeDisk(path: pathlib.Path, megabytes: int):
         disk.truncate(megabytes * 1024 * 1024)
 
 
-# While the terminal UI runs, the guest asks on its console for a device to
-# be plugged into port 2 of the hub on port 4, and later for it to go.
-HOTPLUG_REQUESTS = [("guest: hotplug: add", "device_add usb-mouse,bus=xhci.0,port=4.2,id=hotplugged"),
-                    ("guest: hotplug: remove", "device_del hotplugged")]
+STORM_START, STORM_STOP = "storm start", "storm stop"
+
+# While the terminal UI runs, the guest asks on its console (one line each,
+# in this order) for devices to be plugged into ports of the hub on port 4
+# and taken out again: one, two at once, one while a flood of another
+# subsystem's events runs; then for a storm of devices coming and going.
+HOTPLUG_REQUESTS = [
+    ("guest: hotplug: add", ["device_add usb-mouse,bus=xhci.0,port=4.2,id=hotplugged"]),
+    ("guest: hotplug: remove", ["device_del hotplugged"]),
+    ("guest: hotplug: add two", ["device_add usb-mouse,bus=xhci.0,port=4.2,id=firstOfTwo",
+                                 "device_add usb-kbd,bus=xhci.0,port=4.4,id=secondOfTwo"]),
+    ("guest: hotplug: remove two", ["device_del firstOfTwo", "device_del secondOfTwo"]),
+    ("guest: hotplug: add in flood", ["device_add usb-mouse,bus=xhci.0,port=4.2,id=flooded"]),
+    ("guest: hotplug: remove in flood", ["device_del flooded"]),
+    ("guest: storm: start", STORM_START),
+    ("guest: storm: stop", STORM_STOP),
+]
+# In a storm a device is added or one removed every 100 ms, each living for
+# 100 ms, on two ports of the hub in turn.
+STORM_STEP_SECONDS = 0.1
+STORM_PORTS = ["4.6", "4.7"]
 
 
-def monitorCommand(monitorSocket: pathlib.Path, command: str):
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as monitor:
-        monitor.settimeout(10)
-        monitor.connect(str(monitorSocket))
-        monitor.recv(4096)  # the banner and the first prompt
-        monitor.sendall(command.encode() + b"\n")
+def openMonitor(monitorSocket: pathlib.Path) -> socket.socket:
+    monitor = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    monitor.settimeout(10)
+    monitor.connect(str(monitorSocket))
+    monitor.recv(4096)  # the banner and the first prompt
+    return monitor
+
+
+def drain(monitor: socket.socket):
+    monitor.setblocking(False)
+    try:
+        while monitor.recv(65536):
+            pass
+    except (BlockingIOError, InterruptedError):
+        pass
+    monitor.setblocking(True)
+    monitor.settimeout(10)
+
+
+def monitorCommands(monitorSocket: pathlib.Path, commands):
+    with openMonitor(monitorSocket) as monitor:
+        for command in commands:
+            monitor.sendall(command.encode() + b"\n")
         time.sleep(0.2)
-        monitor.recv(4096)
+        drain(monitor)
+
+
+def stormStep(monitor: socket.socket, step: int):
+    if step % 2 == 0:
+        port = STORM_PORTS[(step // 2) % len(STORM_PORTS)]
+        command = f"device_add usb-mouse,bus=xhci.0,port={port},id=storm{step}"
+    else:
+        command = f"device_del storm{step - 1}"
+    monitor.sendall(command.encode() + b"\n")
+    drain(monitor)
 
 
 def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int):
     """Runs QEMU to its end, answering the guest's hot-plug requests."""
     guest = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     pending = list(HOTPLUG_REQUESTS)
+    answeredLines = 0
+    storm, stormSteps, nextStep = None, 0, 0.0
     deadline = time.monotonic() + timeoutSeconds
     while guest.poll() is None:
         if time.monotonic() > deadline:
             guest.kill()
             guest.wait()
             raise subprocess.TimeoutExpired(command, timeoutSeconds)
-        console = serialLog.read_text(errors="replace") if serialLog.exists() else ""
-        if pending and pending[0][0] in console:
-            monitorCommand(monitorSocket, pending.pop(0)[1])
-        time.sleep(0.1)
+        lines = serialLog.read_text(errors="replace").splitlines() if serialLog.exists() else []
+        for at in range(answeredLines, len(lines)):
+            if not pending or not lines[at].strip().endswith(pending[0][0]):
+                continue
+            answeredLines = at + 1
+            request = pending.pop(0)[1]
+            if request == STORM_START:
+                storm, stormSteps, nextStep = openMonitor(monitorSocket), 0, time.monotonic()
+            elif request == STORM_STOP:
+                storm.close()
+                storm = None
+            else:
+                monitorCommands(monitorSocket, request)
+        if storm is not None:
+            while time.monotonic() >= nextStep:
+                stormStep(storm, stormSteps)
+                stormSteps += 1
+                nextStep += STORM_STEP_SECONDS
+        time.sleep(0.02 if storm is not None else 0.1)
     stdout, stderr = guest.communicate()
     return subprocess.CompletedProcess(command, guest.returncode, stdout, stderr)
 
