@@ -17,7 +17,7 @@ testOnly=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev tmux
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
     qemu-system-x86 busybox-static cpio python3
-    man-db groff-base lintian
+    man-db groff-base lintian bash-completion
     strace libusb-1.0-0
 )
 

@@ -23,12 +23,13 @@ expectFiles() {
 }
 
 manPages=(share/man/man1/vorlank.1.gz share/man/man1/vorlank-dump.1.gz)
-docs=(share/doc/vorlank/README.md share/doc/vorlank/70-vorlank-usbfs.rules.example
-      share/doc/vorlank/copyright share/doc/vorlank/changelog.gz)
+shareFiles=(share/doc/vorlank/README.md share/doc/vorlank/70-vorlank-usbfs.rules.example
+            share/doc/vorlank/copyright share/doc/vorlank/changelog.gz
+            share/bash-completion/completions/vorlank share/bash-completion/completions/vorlank-dump)
 
 # make install: PREFIX and DESTDIR.
 installed=$(installIntoWork "$build" "$config")
-expectFiles "$installed" bin/vorlank bin/vorlank-dump "${manPages[@]}" "${docs[@]}"
+expectFiles "$installed" bin/vorlank bin/vorlank-dump "${manPages[@]}" "${shareFiles[@]}"
 
 # make deb.
 cpack --config "$build/CPackConfig.cmake" -C "$config" -B "$work/deb" >/dev/null
@@ -36,7 +37,7 @@ package=$(find "$work/deb" -maxdepth 1 -name '*.deb')
 [ "$(echo "$package" | wc -l)" -eq 1 ] && [ -n "$package" ] || fail "cpack made no single package: $package"
 
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
-for file in bin/vorlank bin/vorlank-dump "${manPages[@]}" "${docs[@]}"; do
+for file in bin/vorlank bin/vorlank-dump "${manPages[@]}" "${shareFiles[@]}"; do
     grep -qx "./usr/$file" <<<"$contents" || fail "the package lacks /usr/$file"
 done
 ! grep -q '^\./etc/' <<<"$contents" || fail "the package installs into /etc: $(grep '^\./etc/' <<<"$contents")"
