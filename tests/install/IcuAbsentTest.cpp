@@ -4,7 +4,6 @@
 // a machine where the package was installed without its recommends.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unicode/uvernum.h>
 
 #include <string>
 
@@ -16,9 +15,8 @@
 
 namespace {
 
-#define VORLANK_TEXT_OF(name) #name
-#define VORLANK_TEXT(name) VORLANK_TEXT_OF(name)
-constexpr const char* icuLibrary = "libicuuc.so." VORLANK_TEXT(U_ICU_VERSION_MAJOR_NUM);
+// The ICU the Linux table opens (the build's, as packaged).
+constexpr const char* icuLibrary = VORLANK_ICU_LIBRARY;
 
 class IcuAbsent : public testing::Test {
 protected:
