@@ -1,19 +1,33 @@
 # The two quick-start commands, `make run` and `make test`, and what they use.
-.PHONY: all deps deps-runtime build build-linux build-windows build-sanitize build-fuzz deps-fuzz test test-linux test-sanitize test-windows run bench bench-live fuzz install deb clean
+.PHONY: all deps deps-programs deps-package deps-run deps-fuzz build build-linux build-programs build-windows build-sanitize build-fuzz test test-linux test-sanitize test-windows run bench bench-live fuzz install deb clean
 
 JOBS ?= $(shell nproc)
 
 all: build
 
+# Each target installs only what it needs (scripts/install-deps.sh names
+# the profiles); `make test` needs everything.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
-deps-runtime:
-	@scripts/install-deps.sh --runtime
+deps-programs:
+	@scripts/install-deps.sh programs
+
+deps-package:
+	@scripts/install-deps.sh package
+
+deps-run:
+	@scripts/install-deps.sh run
 
 build-linux:
 	cmake --preset linux >/dev/null
 	cmake --build --preset linux-release -j $(JOBS)
+
+# The two Linux programs and their man pages alone, without the tests, in
+# build/linux-programs (bin/ there): what make run, install and deb use.
+build-programs:
+	cmake --preset linux-programs >/dev/null
+	cmake --build --preset linux-programs -j $(JOBS)
 
 build-windows:
 	cmake --preset windows >/dev/null
@@ -42,18 +56,22 @@ test-windows: build-windows
 test: deps
 	$(MAKE) test-linux test-sanitize test-windows
 
-run: deps-runtime build-linux
-	build/bin/vorlank
+# The set-up first, then the build: under make -j prerequisites would run at once.
+run: deps-run
+	@$(MAKE) --no-print-directory build-programs
+	build/linux-programs/bin/vorlank
 
-# The Linux programs, man pages, README and the example udev rule, under
-# $(DESTDIR)$(PREFIX).
+# The Linux programs, man pages, bash completions, README, licence and the
+# example udev rule, under $(DESTDIR)$(PREFIX).
 PREFIX ?= /usr/local
-install: build-linux
-	DESTDIR="$(DESTDIR)" cmake --install build/linux --config Release --prefix "$(PREFIX)"
+install: deps-programs
+	@$(MAKE) --no-print-directory build-programs
+	DESTDIR="$(DESTDIR)" cmake --install build/linux-programs --prefix "$(PREFIX)"
 
 # The Debian package, in build/deb/.
-deb: deps build-linux
-	cpack --config build/linux/CPackConfig.cmake -C Release -B build/deb
+deb: deps-package
+	@$(MAKE) --no-print-directory build-programs
+	cpack --config build/linux-programs/CPackConfig.cmake -B build/deb
 
 # The fuzz targets (clang, libFuzzer, ASan, UBSan): FUZZ_SECONDS each (default 180)
 # on FUZZ_JOBS processes (default: every core); FUZZ_TARGETS picks some.
@@ -62,7 +80,7 @@ build-fuzz:
 	cmake --build --preset linux-fuzz -j $(JOBS)
 
 deps-fuzz:
-	@scripts/install-deps.sh --fuzz
+	@scripts/install-deps.sh fuzz
 
 fuzz: deps-fuzz build-fuzz
 	fuzz/run-fuzz.sh $(CURDIR) $(CURDIR)/build/linux-fuzz $(FUZZ_TARGETS)

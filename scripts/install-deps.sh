@@ -1,32 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that
-# are missing; through sudo when not root.
+# Installs the Debian packages a make target needs, only those that are
+# missing; through sudo when not root.
+# usage: install-deps.sh [PROFILE]
+#   programs  the Linux programs and their man pages (make install)
+#   package   programs, and the Debian package built from them (make deb)
+#   run       programs, and the ID lists that name devices and controllers (make run)
+#   test      everything the builds and the tests need (make test; the default)
+#   fuzz      test, and clang with libFuzzer (make fuzz)
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config make
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
-    nlohmann-json3-dev libicu-dev libncurses-dev tmux
-    usb.ids pci.ids
+programs=(cmake ninja-build g++ pkg-config make nlohmann-json3-dev libicu-dev libncurses-dev)
+# dpkg-shlibdeps finds the package's Depends; it needs file to tell ELF files.
+package=(dpkg-dev file)
+idLists=(usb.ids pci.ids)
+testOnly=(
+    libgtest-dev libgmock-dev googletest libbenchmark-dev tmux
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
     qemu-system-x86 busybox-static cpio python3
-    dpkg-dev file man-db groff-base
+    man-db groff-base lintian bash-completion
     strace libusb-1.0-0
 )
-if [ "${1:-}" = "--fuzz" ]; then
-    # make fuzz: clang with libFuzzer and the sanitizer runtimes (Debian 12's clang is 14).
-    packages+=(clang libclang-rt-14-dev)
-fi
-if [ "${1:-}" = "--runtime" ]; then
-    # What `make run` needs: the Linux build and the ID lists.
-    packages=(cmake ninja-build g++ pkg-config make nlohmann-json3-dev libicu-dev libncurses-dev
-              libgtest-dev libgmock-dev googletest libbenchmark-dev usb.ids pci.ids)
-fi
+
+profile=${1:-test}
+profile=${profile#--}
+case "$profile" in
+programs) packages=("${programs[@]}") ;;
+package) packages=("${programs[@]}" "${package[@]}") ;;
+run) packages=("${programs[@]}" "${idLists[@]}") ;;
+test) packages=("${programs[@]}" "${package[@]}" "${idLists[@]}" "${testOnly[@]}") ;;
+# Debian 12's clang is 14.
+fuzz) packages=("${programs[@]}" "${package[@]}" "${idLists[@]}" "${testOnly[@]}" clang libclang-rt-14-dev) ;;
+*)
+    echo "install-deps.sh: no profile '$profile' (programs, package, run, test or fuzz)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
-for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
+for name in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$name" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$name")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

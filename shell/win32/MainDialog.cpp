@@ -11,8 +11,10 @@
 
 namespace {
 
-constexpr DWORD treeStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP |
-                            TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
+// TVS_SHOWSELALWAYS: while the report display has the focus, the tree
+// still shows whose report it is.
+constexpr DWORD treeStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | TVS_HASBUTTONS |
+                            TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
 HWND createTreeView(HWND dialog, HINSTANCE instance, HIMAGELIST nodeImages) {
     RECT rect{treeLeft, treeTop, treeLeft + treeWidth, treeTop + treeHeight};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,47 @@ TEST_F(MainDialogTest, TemplateGivesTitleStylesAndTheBoldFontToBothControls) {
     EXPECT_EQ(asked.lfItalic, 0);
     for (const int id : {treeViewId, reportDisplayId})
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, id), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font)) << id;
+}
+
+// The colour the tree draws at a point inside the selected item's label,
+// beside its text, when painted into a bitmap of its own.
+COLORREF selectedLabelColour(HWND tree) {
+    // TVM_GETITEMRECT takes the item in the first bytes of the rectangle.
+    const LRESULT selected = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    RECT label{};
+    std::memcpy(&label, &selected, sizeof selected);
+    if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label))) return CLR_INVALID;
+    RECT client{};
+    GetClientRect(tree, &client);
+    const HDC screen = GetDC(tree);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    SendMessageW(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF colour = GetPixel(memory, label.left + 1, label.top + 1);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(tree, screen);
+    return colour;
+}
+
+TEST_F(MainDialogTest, TreeShowsItsSelectionWhileTheReportDisplayHasTheFocus) {
+    const HWND tree = GetDlgItem(dialog, treeViewId);
+    const LONG_PTR style = GetWindowLongPtrW(tree, GWL_STYLE);
+    for (const LONG_PTR wanted : {LONG_PTR{TVS_HASBUTTONS}, LONG_PTR{TVS_HASLINES}, LONG_PTR{TVS_LINESATROOT},
+                                  LONG_PTR{TVS_SHOWSELALWAYS}, LONG_PTR{WS_TABSTOP}})
+        EXPECT_EQ(style & wanted, wanted) << wanted;
+
+    initialiseMainDialog(dialog);
+    SetFocus(GetDlgItem(dialog, reportDisplayId));
+    ASSERT_NE(GetFocus(), tree);
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    EXPECT_NE(selectedLabelColour(tree), background) << "the selection is not drawn";
+    // The same tree without the style draws the label as the background:
+    // the point looked at tells the two apart.
+    SetWindowLongPtrW(tree, GWL_STYLE, style & ~LONG_PTR{TVS_SHOWSELALWAYS});
+    EXPECT_EQ(selectedLabelColour(tree), background);
 }
 
 TEST_F(MainDialogTest, RefreshRebuildsTheSameTreeAndSelectionShowsExactlyThatReport) {

@@ -1,6 +1,7 @@
 // The Win32 table against the system's real implementation (Wine here).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "lookup/RegistryValue.h"
 #include "lookup/SystemErrorText.h"
 #include "platform/simulated/SimulatedPlatform.h"
+#include "platform/win32/Win32DriverRequests.h"
 #include "platform/win32/Win32Platform.h"
 
 namespace {
@@ -197,6 +199,111 @@ TEST_F(PendingRequestTest, UnansweredIsCancelledAfterFiveSeconds) {
     EXPECT_GE(waited, std::chrono::milliseconds(ioControlTimeoutMs - 100));
     EXPECT_LT(waited, std::chrono::milliseconds(ioControlTimeoutMs + 3000));
 }
+
+/* --- A driver that keeps a request after the cancel --- */
+
+// A named pipe cannot stand in here: its requests are held by the pipe
+// driver, which always honours a cancel, whatever the program at the other
+// end does. So the test takes the driver's part through the table's two
+// driver calls: every request stays pending until the test ends it, and a
+// cancel does what the case says. Waiting, the events and the results are
+// the system's own.
+enum class OnCancel { ignore, cancel, answer };
+
+constexpr ULONG_PTR statusSuccess = 0, statusPending = 0x103, statusCancelled = 0xC0000120;
+constexpr unsigned char answerByte = 0xA5, callerByte = 0x3C;
+
+struct HeldRequest {
+    OVERLAPPED* overlapped = nullptr;
+    unsigned char* buffer = nullptr;
+    DWORD size = 0;
+    int cancels = 0;
+};
+HeldRequest held;
+OnCancel onCancel = OnCancel::ignore;
+
+void endHeldRequest(ULONG_PTR status) {
+    if (status == statusSuccess) std::memset(held.buffer, answerByte, held.size);
+    held.overlapped->InternalHigh = status == statusSuccess ? held.size : 0;
+    held.overlapped->Internal = status;
+    SetEvent(held.overlapped->hEvent);
+}
+
+BOOL WINAPI holdRequest(HANDLE, DWORD, LPVOID, DWORD, LPVOID out, DWORD outSize, LPDWORD, LPOVERLAPPED overlapped) {
+    held = HeldRequest{overlapped, static_cast<unsigned char*>(out), outSize, 0};
+    ResetEvent(overlapped->hEvent);
+    overlapped->Internal = statusPending;
+    SetLastError(ERROR_IO_PENDING);
+    return FALSE;
+}
+
+BOOL WINAPI cancelAsTheCaseSays(HANDLE, LPOVERLAPPED) {
+    ++held.cancels;
+    if (onCancel == OnCancel::cancel) endHeldRequest(statusCancelled);
+    if (onCancel == OnCancel::answer) endHeldRequest(statusSuccess);
+    return TRUE;
+}
+
+const DriverCalls holdingDriver = {holdRequest, cancelAsTheCaseSays};
+
+struct CancelCase {
+    const char* name;
+    OnCancel onCancel;
+    bool answered;
+    std::size_t parked;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+
+class CancelTest : public Win32PlatformTest, public testing::WithParamInterface<CancelCase> {
+protected:
+    void SetUp() override {
+        Win32PlatformTest::SetUp();
+        ASSERT_EQ(parkedRequestCount(), 0u);
+        onCancel = GetParam().onCancel;
+        useDriverCalls(&holdingDriver);
+    }
+    void TearDown() override { useDriverCalls(nullptr); }
+};
+
+TEST_P(CancelTest, TimedOutRequestEndsWithinTheGraceOrIsParked) {
+    const CancelCase& c = GetParam();
+    unsigned char record[48];
+    std::memset(record, callerByte, sizeof record);
+    std::uint32_t lastError = 99;
+    const auto start = std::chrono::steady_clock::now();
+    const bool answered = win32Platform.ioControl(reinterpret_cast<DeviceHandle>(GetCurrentProcess()), 0x220408, record,
+                                                  sizeof record, &lastError);
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(answered, c.answered);
+    EXPECT_EQ(lastError, c.answered ? 0u : ERROR_SEM_TIMEOUT);
+    EXPECT_EQ(held.cancels, 1);
+    const DWORD limit = ioControlTimeoutMs + (c.parked > 0 ? cancelGraceMs : 0);
+    EXPECT_GE(waited, std::chrono::milliseconds(limit - 100));
+    EXPECT_LT(waited, std::chrono::milliseconds(limit + 3000));
+    // The driver was given a buffer of the table's, never the caller's record.
+    const auto address = [](const unsigned char* byte) { return reinterpret_cast<std::uintptr_t>(byte); };
+    EXPECT_TRUE(address(held.buffer + held.size) <= address(record) ||
+                address(held.buffer) >= address(record + sizeof record));
+    const unsigned char expected = c.answered ? answerByte : callerByte;
+    EXPECT_EQ(std::count(record, record + sizeof record, expected), std::ptrdiff_t{sizeof record});
+    EXPECT_EQ(parkedRequestCount(), c.parked);
+
+    if (c.parked == 0) return;
+    // The driver ends the parked request at last, writing its answer into
+    // the buffer it was given: the buffer and the event are still there, the
+    // caller's record is not touched, and the request is let go.
+    endHeldRequest(statusSuccess);
+    EXPECT_EQ(std::count(record, record + sizeof record, callerByte), std::ptrdiff_t{sizeof record});
+    EXPECT_EQ(parkedRequestCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(DriverOnCancel, CancelTest,
+                         testing::Values(CancelCase{"Ignores", OnCancel::ignore, false, 1},
+                                         CancelCase{"Cancels", OnCancel::cancel, false, 0},
+                                         CancelCase{"AnswersJustBefore", OnCancel::answer, true, 0}),
+                         [](const testing::TestParamInfo<CancelCase>& tested) { return tested.param.name; });
 
 /* --- The ID list file --- */
 

@@ -60,7 +60,13 @@ import -window root "$screenshot" || fail "no screenshot"
 echo "screenshot: $screenshot"
 
 xdotool windowfocus --sync "$window" 2>/dev/null
-[ "$focus" = report ] && xdotool key Tab
+if [ "$focus" = report ]; then
+    # The tree keeps showing its selection while the report has the focus.
+    xdotool key Tab
+    sleep 0.5
+    import -window root "${screenshot%.png}-focused.png" || fail "no screenshot"
+    echo "screenshot with the report focused: ${screenshot%.png}-focused.png"
+fi
 xdotool key Return
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "ENTER ended the program"
