@@ -74,6 +74,11 @@ std::string readStringDescriptor(DeviceHandle hubHandle, std::uint32_t connectio
                           firstLanguageId());
     std::uint32_t lastError = 0;
     if (!sendDescriptorRequest(hubHandle, request, &lastError)) {
+        if (descriptorIndex != 0) {
+            NodePlace& place = nodePlace(currentNode);
+            ++place.failedStringRequests;
+            place.lastStringError = lastError;
+        }
         return std::string();
     }
     // A bLength of 0 or 1 holds no text at all.

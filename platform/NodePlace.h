@@ -27,6 +27,15 @@ struct NodePlace {
     // information gave it: what the device is (its IDs, class, USB version).
     bool hasDeviceDescriptor = false;
     std::array<std::uint8_t, 18> deviceDescriptor{};
+    // A port's connection status (USB_CONNECTION_STATUS), where the hub
+    // driver answered; the hubs above a port (0 on a root hub).
+    bool hasConnectionStatus = false;
+    std::uint32_t connectionStatus = 0;
+    std::int32_t hubDepth = 0;
+    // String descriptor requests (index 1 and up) of a device or hub that
+    // failed, and the error of the last one.
+    std::uint32_t failedStringRequests = 0;
+    std::uint32_t lastStringError = 0;
 };
 
 // Ports are one kind of place, and what hangs on a port another: a device

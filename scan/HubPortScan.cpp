@@ -113,6 +113,10 @@ void scanHubPorts(DeviceHandle hubHandle, const std::string& hubPath, std::uint8
             appendFailureLines("Error F, node connection information not returned.", lastError);
             continue;
         }
+        NodePlace& portPlace = nodePlace(currentNode);
+        portPlace.hasConnectionStatus = true;
+        portPlace.connectionStatus = connection.ConnectionStatus;
+        portPlace.hubDepth = hubDepth;
         const FieldSource source = recordFields(connection);
         writeFieldLines(connectionStatusLine, source);
         if (connection.ConnectionStatus != deviceConnected) continue;
