@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-inline constexpr std::int64_t hotPlugQuietMs = 300;
+inline constexpr std::int64_t hotPlugQuietMs = 150;
 inline constexpr std::int64_t hotPlugLongestWaitMs = 2000;
 
 struct RescanTimer {

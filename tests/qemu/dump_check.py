@@ -186,6 +186,9 @@ def checkBusyHotplug(resultsDir: pathlib.Path):
     """Two devices at once keep their message; a flood of other events does
     not hold the rescan back; a storm does not hold the end keys back."""
     problems = []
+    # How soon a plug shows on a quiet machine: a figure, not a check.
+    print(f"hot-plug: the mouse showed {elapsedMs(resultsDir, 'quiet-plugged-ms', 'quiet-shown-ms')} ms "
+          "after the kernel added it")
     for name in ("two", "two-later"):
         lines = readText(resultsDir / f"screen-{name}.txt").splitlines()
         if not lines or not lines[-1].startswith("added: ") or "(and 1 more)" not in lines[-1]:

@@ -79,24 +79,27 @@ TEST(LineEditing, EditsAsAShellLine) {
     EXPECT_EQ(applied({L"/tmp/a", 6}, {{killWordBack, 0}}).text, L"/tmp/");
 }
 
-// A rescan waits for 300 ms without USB events, and never more than 2 s
-// after the first event of a burst; nothing else moves it.
-TEST(RescanTimer, QuietOrAtMostTwoSecondsAfterTheFirstEvent) {
+// A rescan waits until the USB events have been quiet a moment, and never
+// longer than the bound after the first event of a burst; nothing else
+// moves it.
+TEST(RescanTimer, QuietOrAtMostTheBoundAfterTheFirstEvent) {
+    constexpr std::int64_t quiet = hotPlugQuietMs, bound = hotPlugLongestWaitMs;
+    static_assert(quiet > 50 && bound > 10 * quiet);
     RescanTimer timer;
     EXPECT_EQ(msUntilRescan(timer, 1000), -1);
     noteUsbEvent(timer, 1000);
-    EXPECT_EQ(msUntilRescan(timer, 1000), 300);
-    EXPECT_EQ(msUntilRescan(timer, 1200), 100);  // time passing (keys, resizes) only brings it nearer
-    noteUsbEvent(timer, 1250);
-    EXPECT_EQ(msUntilRescan(timer, 1250), 300);
-    // A burst that never goes quiet: events every 100 ms.
-    for (std::int64_t at = 1350; at < 3000; at += 100) noteUsbEvent(timer, at);
-    EXPECT_EQ(msUntilRescan(timer, 2950), 50);   // due at 3000, 2 s after the first
-    EXPECT_EQ(msUntilRescan(timer, 3100), 0);
+    EXPECT_EQ(msUntilRescan(timer, 1000), quiet);
+    EXPECT_EQ(msUntilRescan(timer, 1000 + quiet - 20), 20);  // time passing (keys, resizes) only brings it nearer
+    noteUsbEvent(timer, 1000 + quiet - 10);
+    EXPECT_EQ(msUntilRescan(timer, 1000 + quiet - 10), quiet);
+    // A burst that never goes quiet: an event every half of the quiet wait.
+    for (std::int64_t at = 1000 + quiet; at < 1000 + bound; at += quiet / 2) noteUsbEvent(timer, at);
+    EXPECT_EQ(msUntilRescan(timer, 1000 + bound - 30), 30);  // due at the bound after the first
+    EXPECT_EQ(msUntilRescan(timer, 1000 + bound + 100), 0);
     startRescan(timer);
-    EXPECT_EQ(msUntilRescan(timer, 3100), -1);
-    noteUsbEvent(timer, 3150);  // the next burst has its own first event
-    EXPECT_EQ(msUntilRescan(timer, 3150), 300);
+    EXPECT_EQ(msUntilRescan(timer, 1000 + bound + 100), -1);
+    noteUsbEvent(timer, 1000 + bound + 150);  // the next burst has its own first event
+    EXPECT_EQ(msUntilRescan(timer, 1000 + bound + 150), quiet);
 }
 
 }  // namespace
