@@ -5,12 +5,17 @@
 #include "model/NodeTable.h"
 #include "platform/common/DetailValues.h"
 #include "shell/details/DetailFields.h"
+#include "shell/details/NodeDescriptors.h"
 
 namespace {
 
 struct ReadDetails {
     NodeDetails fields;
     std::string reportText;  // the fields as report lines, in the reports' character set
+    // Read only when the text or the JSON is asked for: a tree that shows
+    // each device's speed needs the fields alone, and no control request.
+    bool descriptorsRead = false;
+    DecodedView descriptors;  // its text in the reports' character set
 };
 
 std::map<std::intptr_t, ReadDetails> detailsByNode;
@@ -39,7 +44,7 @@ NodeDetails detailsAt(const NodePlace& place) {
 }
 
 // The node's details as read now, or null where none can be read.
-const ReadDetails* readDetailsOf(std::intptr_t node) {
+ReadDetails* readDetailsOf(std::intptr_t node) {
     if (const auto found = detailsByNode.find(node); found != detailsByNode.end()) return &found->second;
     if (readAll || hostedPlatform == nullptr || hostedPlatform->nodeDetails == nullptr || node < 0 ||
         node >= nodeCount())
@@ -52,6 +57,16 @@ const ReadDetails* readDetailsOf(std::intptr_t node) {
     return &read;
 }
 
+// The same with the node's decoded descriptors, read when first asked for.
+const ReadDetails* readDetailsWithDescriptorsOf(std::intptr_t node) {
+    ReadDetails* read = readDetailsOf(node);
+    if (read == nullptr || read->descriptorsRead || readAll) return read;
+    read->descriptorsRead = true;
+    read->descriptors = decodedViewAt(nodePlace(static_cast<std::int32_t>(node)));
+    if (read->descriptors.shown) read->descriptors.text = hostedPlatform->reportText("\r\n" + read->descriptors.text);
+    return read;
+}
+
 }  // namespace
 
 bool platformGivesDetails() { return hostedPlatform != nullptr && hostedPlatform->nodeDetails != nullptr; }
@@ -59,7 +74,7 @@ bool platformGivesDetails() { return hostedPlatform != nullptr && hostedPlatform
 void readDetailsOfNodes() {
     forgetDetailsOfNodes();
     if (!platformGivesDetails()) return;
-    for (std::int32_t node = 0; node < nodeCount(); ++node) readDetailsOf(node);
+    for (std::int32_t node = 0; node < nodeCount(); ++node) readDetailsWithDescriptorsOf(node);
     readAll = true;
 }
 
@@ -85,8 +100,16 @@ std::string detailOfNode(std::intptr_t node, const std::string& key) {
 std::string deviceSpeedOfNode(std::intptr_t node) { return detailOfNode(node, "speed_mbps"); }
 
 std::string detailsReportOfNode(std::intptr_t node) {
-    const ReadDetails* read = readDetailsOf(node);
-    return read == nullptr ? std::string() : read->reportText;
+    const ReadDetails* read = readDetailsWithDescriptorsOf(node);
+    return read == nullptr ? std::string() : read->reportText + read->descriptors.text;
 }
 
-std::string detailsJsonOfNode(std::intptr_t node) { return detailsJsonObject(detailsOfNode(node)); }
+// The descriptors go last, after every field the details had before them.
+std::string detailsJsonOfNode(std::intptr_t node) {
+    const ReadDetails* read = readDetailsWithDescriptorsOf(node);
+    if (read == nullptr) return detailsJsonObject({});
+    std::string json = detailsJsonObject(read->fields);
+    if (!read->descriptors.shown) return json;
+    json.pop_back();
+    return json + (json.size() > 1 ? ", " : "") + "\"descriptors\": " + read->descriptors.json + "}";
+}
