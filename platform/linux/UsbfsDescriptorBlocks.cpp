@@ -1,6 +1,7 @@
 #include "platform/linux/UsbfsDescriptorBlocks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "platform/common/Utf16.h"
@@ -43,11 +44,14 @@ std::uint8_t byteAt(const std::string& bytes, std::size_t at) {
 }
 
 // The requests to one device. Once one may not be sent, none is: the rest
-// would be refused alike, and each block is named as needing access.
+// would be refused alike, and each block is named as needing access. Once
+// one times out, none is either: a device that does not answer costs one
+// second, not one a block.
 struct DeviceRequests {
     std::uint32_t bus = 0;
     std::uint32_t address = 0;
     bool permitted = true;
+    bool answering = true;
     std::vector<std::string>* needsAccess = nullptr;
 };
 
