@@ -13,5 +13,8 @@ struct DecodedView {
     std::string json;  // the decoded JSON array on one line
 };
 
-// Reads the blocks, then the strings their fields name, and decodes them.
-DecodedView decodedViewAt(const NodePlace& place);
+enum class SerialNumbers { shown, masked };
+
+// Reads the blocks, then the strings their fields name, and decodes them;
+// masked, the device descriptor's serial number string becomes "X"s.
+DecodedView decodedViewAt(const NodePlace& place, SerialNumbers serials = SerialNumbers::shown);

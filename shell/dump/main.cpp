@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
     // Masked, the dump shown is the masked capture's replay, whose boxes come again.
     if (!options.maskSerials) setMessageBoxHandler(printMessage);
     // Read while the tree is the one scanned: a masked replay below is a simulated machine.
-    runFirstScan(options.details ? readDetailsOfNodes : nullptr);
+    AfterScan readDetails = options.maskSerials ? readDetailsOfNodesWithSerialsMasked : readDetailsOfNodes;
+    runFirstScan(options.details ? readDetails : nullptr);
     NodeAddition details = nullptr;
     if (options.details) details = options.json ? detailsJsonOfNode : detailsReportOfNode;
     const Capture capture = recorded ? captureOfScan(options.maskSerials, options.captureIds) : Capture{};

@@ -27,7 +27,8 @@ std::map<std::string, std::string> deviceAttributes(const std::string& devnum, c
 }
 
 // A keyboard with manufacturer, product and no serial file for its
-// string 3; a device whose second configuration is active; a hub.
+// string 3; a device whose second configuration is active, with a serial
+// number; a hub.
 class DecodedTree : public testing::Test {
 protected:
     HandMadeTree tree;
@@ -53,8 +54,9 @@ protected:
 
         auto second = deviceAttributes("3", "2");
         second["configuration"] = "Second";
+        second["serial"] = "Grüße 1";
         tree.addDevice(usb1, "1-2",
-                       deviceDescriptor(0, 0x1234, 0x0001, 0, 0, 0, 2) +
+                       deviceDescriptor(0, 0x1234, 0x0001, 0, 0, 3, 2) +
                            configurationDescriptor(1, 6, 1, interfaceDescriptor(0, 0, 0, 0xff, 0)) +
                            configurationDescriptor(2, 7, 1, interfaceDescriptor(0, 0, 0, 0xff, 0)),
                        second);
@@ -105,6 +107,17 @@ TEST_F(DecodedTree, StringsAreTheKernelsCopiesByTheirIndices) {
     ASSERT_EQ(configurations.size(), 2u);
     EXPECT_FALSE(fieldOf(configurations[0], "iConfiguration").contains("text"));
     EXPECT_EQ(fieldOf(configurations[1], "iConfiguration")["text"], "Second");
+}
+
+// Masked as --mask-serials masks the reports: one "X" a UTF-16 unit.
+TEST_F(DecodedTree, SerialNumbersAreMaskedOnRequest) {
+    const auto serialOf = [](const json& dump) {
+        return fieldOf(blocksOfType(detailsAt(dump, "device", "1-2")["descriptors"], "Device").at(0), "iSerialNumber");
+    };
+    EXPECT_EQ(serialOf(nodes)["text"], "Grüße 1");
+    const json masked = detailsDump(tree.root, nullptr, readDetailsOfNodesWithSerialsMasked);
+    EXPECT_EQ(serialOf(masked)["text"], "XXXXXXX");
+    EXPECT_EQ(serialOf(masked)["value"], 3);
 }
 
 TEST_F(DecodedTree, HidReportsComeFromBelowTheirInterface) {

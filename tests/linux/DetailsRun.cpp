@@ -12,17 +12,19 @@
 
 using nlohmann::json;
 
-json detailsDump(const std::string& rootDir, void (*betweenScanAndDetails)()) {
+json detailsDump(const std::string& rootDir, void (*betweenScanAndDetails)(), void (*readDetails)()) {
     const std::filesystem::path previous = std::filesystem::current_path();
     HandMadeTree emptyFolder;
     std::filesystem::current_path(emptyFolder.root);
     resetRunState();
     useLinuxTable(rootDir);
     static void (*between)() = nullptr;
+    static void (*read)() = nullptr;
     between = betweenScanAndDetails;
+    read = readDetails != nullptr ? readDetails : readDetailsOfNodes;
     runFirstScan([] {
         if (between != nullptr) between();
-        readDetailsOfNodes();
+        read();
     });
     std::filesystem::current_path(previous);
     return json::parse(formatDumpJson(detailsJsonOfNode))["nodes"];

@@ -6,8 +6,10 @@
 #include <string>
 
 // The nodes of the dump, with their details, from a run in an empty working
-// folder; betweenScanAndDetails runs where the view of the scan is still open.
-nlohmann::json detailsDump(const std::string& rootDir, void (*betweenScanAndDetails)() = nullptr);
+// folder; betweenScanAndDetails runs where the view of the scan is still
+// open, readDetails reads them (readDetailsOfNodes unless told).
+nlohmann::json detailsDump(const std::string& rootDir, void (*betweenScanAndDetails)() = nullptr,
+                           void (*readDetails)() = nullptr);
 
 // The details of the node of that kind whose port path (bus, for a
 // controller) is `where`.
