@@ -176,6 +176,7 @@ PIPE_LINE = re.compile(r"^(\S+ pipe) \((0x[0-9a-fA-F]+)\)$")
 # lsusb's own word that it misread the block before: its bLength held more.
 JUNK_LINE = re.compile(r"^Warning: Junk at end of descriptor")
 
+
 class Block:
     def __init__(self, heading, indent):
         self.heading = heading

@@ -109,14 +109,38 @@ def checkDescriptors(resultsDir: pathlib.Path, breakDecoded=None):
     return problems + checkUserView(rootDevices, userDevices, hid)
 
 
-def longerInterval(devices):
-    """A fault for the checker's own test: one endpoint polls at another interval."""
-    for device in devices:
-        for block in blocks(device["descriptors"]):
-            for field in block["fields"]:
-                if block["type"] == "Endpoint" and field["name"] == "bInterval":
-                    field["value"] += 1
-                    return
+def changeField(block_type, name, change, only=lambda value: True):
+    """A fault for the checker's own test: the first such field changed."""
+    def plant(devices):
+        for device in devices:
+            for block in blocks(device["descriptors"]):
+                for field in block["fields"]:
+                    if block["type"] == block_type and field["name"] == name and only(field["value"]):
+                        change(field)
+                        return
+    return plant
+
+
+def increment(field):
+    field["value"] += 1
+
+
+def renamed(field):
+    field["text"] = field.get("text", "") + "!"
+
+
+# Each one a part of the comparison that would pass a fault if it read
+# nothing: lsusb's own forms of pipes, streams and CCID words, HID items,
+# audio and strings.
+FAULTS = {
+    "endpoint interval": changeField("Endpoint", "bInterval", increment),
+    "UAS pipe": changeField("UAS Pipe Usage", "bPipeID", increment),
+    "stream count": changeField("SuperSpeed Endpoint Companion", "bmAttributes", increment, lambda value: value != 0),
+    "card features": changeField("CCID", "dwFeatures", lambda field: field.update(value=field["value"] ^ 2)),
+    "HID item": changeField("HID Report", "Report Size", increment),
+    "audio terminal": changeField("Audio Control Output Terminal", "wTerminalType", increment),
+    "product string": changeField("Device", "iProduct", renamed, lambda value: value != 0),
+}
 
 
 if __name__ == "__main__":

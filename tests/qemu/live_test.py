@@ -72,8 +72,9 @@ def faultsLetThrough(results: pathlib.Path):
             missed.append(f"the checker passed a dump broken by the fault {name!r}")
     if not details_check.checkDetails(results, details_check.slowerFirstDevice):
         missed.append("the details checker passed a device whose speed was changed")
-    if not descriptors_check.checkDescriptors(results, descriptors_check.longerInterval):
-        missed.append("the descriptors checker passed an endpoint whose interval was changed")
+    for name, plant in descriptors_check.FAULTS.items():
+        if not descriptors_check.checkDescriptors(results, plant):
+            missed.append(f"the descriptors checker passed decoded descriptors broken by the fault {name!r}")
     return missed
 
 
