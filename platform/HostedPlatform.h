@@ -1,6 +1,7 @@
 // What a hosted platform adds beside the Windows operations: the scan's
-// begin and end, the system's own details of each node, device events for
-// hot-plug and a note on what the user may not reach.
+// begin and end, the system's own details of each node, the raw descriptor
+// blocks of each device, device events for hot-plug and a note on what the
+// user may not reach.
 //
 // The table is optional: the Win32, simulated and recording tables have
 // none, and every front end works without it. It is chosen at start-up with
@@ -8,9 +9,12 @@
 // around a scan and for the nodes they show.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/DescriptorBlocks.h"
 #include "platform/NodePlace.h"
 
 // One named value, ready for both forms: JSON and the text of the panes.
@@ -37,6 +41,22 @@ struct HostedPlatformOps {
     // included, which the caller adds as the first field itself). False,
     // leaving *details empty, when the system does not know the place.
     bool (*nodeDetails)(const NodePlace& place, NodeDetails* details);
+
+    // The raw descriptor blocks of the device or hub at place (for a
+    // controller, its root hub's), for the decoded view: what the system
+    // holds for everyone, and what control requests add where they may be
+    // sent; the blocks that need more rights are named in needsAccess. The
+    // strings are those the system keeps. False, leaving *blocks empty, when
+    // the system does not know the place. Optional (null).
+    bool (*descriptorBlocks)(const NodePlace& place, DescriptorBlocks* blocks);
+
+    // The device's strings of these indices (those its descriptors name) in
+    // its first language, as UTF-8 texts; an index the device does not
+    // answer is left out. Which fields name strings only the decoder knows,
+    // so the front end asks for them after descriptorBlocks. False when no
+    // request may be sent (no right to, a copied tree). Optional (null).
+    bool (*deviceStrings)(const NodePlace& place, const std::vector<std::uint8_t>& indices,
+                          std::map<std::uint8_t, std::string>* strings);
 
     // A UTF-8 text (the details) in the character set of the reports.
     std::string (*reportText)(const std::string& utf8);

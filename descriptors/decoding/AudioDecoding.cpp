@@ -616,10 +616,11 @@ constexpr ClassDescriptorKind midiKinds[] = {
 }  // namespace
 
 // The interface protocol names the version: 0x20 for Audio 2.0; Audio 3.0
-// (0x30) is not decoded.
+// (0x30) is not decoded. Audio 1.0 leaves the protocol unused, so any other
+// value is 1.0, as the kernel's driver reads it (QEMU's device says 0x04).
 std::span<const ClassDescriptorKind> audioKinds(const DecodeState& state) {
-    const bool audio1 = state.interfaceProtocol == 0x00;
     const bool audio2 = state.interfaceProtocol == 0x20;
+    const bool audio1 = !audio2 && state.interfaceProtocol != 0x30;
     switch (state.interfaceSubClass) {
         case 0x01:
             return audio1 ? audio1ControlKinds : audio2 ? audio2ControlKinds : std::span<const ClassDescriptorKind>();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DescriptorBlocks.h"
+
 struct DecodedField {
     std::string name;          // the USB documents' name: "bLength", "bmAttributes", or an item name for HID reports
     bool isNumber = false;     // numbers stay numbers in JSON
@@ -28,22 +30,11 @@ struct DecodedDescriptor {
     std::string note;  // where decoding stopped and why, or what was left undecoded; empty when whole
 };
 
-// Every block of one device the caller has bytes for. Optional blocks the
-// caller could not get are named in needsAccess (e.g. "BOS", "Device
-// Qualifier", "Device Status") so the view can say once that they need usbfs
-// write access.
-struct DeviceDescriptorBytes {
-    std::string
-        descriptors;  // sysfs `descriptors`: the device descriptor, then every configuration as the kernel fetched it
-    std::optional<std::string> bos, deviceQualifier, deviceStatus, debug, otg, hubDescriptor;
-    std::vector<std::string> otherSpeedConfigurations;
-    std::vector<std::uint32_t> hubPortStatus;  // wPortStatus | wPortChange << 16 per port, from 1
-    bool superSpeedHub = false;                // hub descriptor type 0x2A, and SuperSpeed port status bits
-    std::map<std::uint8_t, std::string> hidReportDescriptors;  // by interface number: sysfs report_descriptor
-    std::map<std::uint8_t, std::string> strings;               // string index -> UTF-8 text, where known
-    std::vector<std::string> needsAccess;
-    std::string speed;  // sysfs `speed` ("1.5", "12", "480", "5000", ...); empty when unknown
-};
+// Every block of one device the caller has bytes for (platform/DescriptorBlocks.h).
+// Optional blocks the caller could not get are named in needsAccess (e.g.
+// "BOS", "Device Qualifier", "Device Status") so the view can say once that
+// they need usbfs write access.
+using DeviceDescriptorBytes = DescriptorBlocks;
 
 std::vector<DecodedDescriptor> decodeDeviceDescriptors(const DeviceDescriptorBytes& bytes);
 

@@ -1,5 +1,7 @@
 #include "platform/common/Utf16.h"
 
+#include "platform/common/Utf8.h"
+
 Utf16Character utf16CharacterAt(const unsigned char* utf16le, std::size_t unitCount, std::size_t unit) {
     const std::uint32_t first = utf16UnitAt(utf16le, unit);
     if (isHighSurrogate(first) && unit + 1 < unitCount) {
@@ -21,4 +23,14 @@ void appendUtf16le(std::string& bytes, std::uint32_t codePoint) {
         bytes += static_cast<char>(units.unit[i] & 0xFF);
         bytes += static_cast<char>(units.unit[i] >> 8);
     }
+}
+
+std::string utf16leToUtf8(const unsigned char* utf16le, std::size_t unitCount) {
+    std::string text;
+    for (std::size_t unit = 0; unit < unitCount;) {
+        const Utf16Character character = utf16CharacterAt(utf16le, unitCount, unit);
+        appendUtf8(text, character.unpaired ? 0xFFFD : character.codePoint);
+        unit += character.units;
+    }
+    return text;
 }

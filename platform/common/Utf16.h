@@ -33,3 +33,7 @@ Utf16Units utf16UnitsOf(std::uint32_t codePoint);
 
 // Appends the code point's units, little-endian.
 void appendUtf16le(std::string& bytes, std::uint32_t codePoint);
+
+// UTF-8 of little-endian UTF-16 units; a surrogate without its partner
+// becomes U+FFFD.
+std::string utf16leToUtf8(const unsigned char* utf16le, std::size_t unitCount);

@@ -20,32 +20,6 @@ constexpr std::uint8_t stringType = 3;
 // A string descriptor's text: bLength is one byte, so 126 UTF-16 units at most.
 constexpr std::size_t stringTextBytes = 252;
 
-struct StringSource {
-    std::uint8_t index;
-    std::string folder;
-    const char* attribute;
-};
-
-// The fields whose strings sysfs holds, in the order they are searched.
-// Configuration and interface strings are those of the active
-// configuration, so they count only when that is the first one.
-std::vector<StringSource> sysfsStringSources(const UsbDevice& device, const std::string& descriptors) {
-    auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(descriptors[at]); };
-    std::vector<StringSource> sources = {
-        {byte(14), device.folder, "manufacturer"},
-        {byte(15), device.folder, "product"},
-        {byte(16), device.folder, "serial"},
-    };
-    const std::string first = configurationBytes(descriptors, 0);
-    const std::uint32_t active = activeConfigurationValue(device);
-    if (active == 0 || first.size() < 6 || static_cast<std::uint8_t>(first[5]) != active) return sources;
-    const CurrentSettings settings = currentSettingsOf(device, first);
-    sources.push_back({settings.iConfiguration, device.folder, "configuration"});
-    for (const InterfaceSetting& interface : settings.interfaces)
-        sources.push_back({interface.iInterface, interface.folder, "interface"});
-    return sources;
-}
-
 std::string stringDescriptorOf(const std::string& utf8) {
     std::string text = utf8ToUtf16le(utf8);
     if (text.size() > stringTextBytes) {
@@ -61,7 +35,9 @@ std::string stringDescriptorOf(const std::string& utf8) {
 std::uint32_t sysfsString(const UsbDevice& device, const std::string& descriptors, std::uint8_t index,
                           std::string* answer) {
     if (index == 0) return ERROR_ACCESS_DENIED;
-    for (const StringSource& source : sysfsStringSources(device, descriptors)) {
+    // Configuration and interface strings count only when the first
+    // configuration, the one the report shows, is the active one.
+    for (const SysfsString& source : sysfsStringsOf(device, descriptors, configurationBytes(descriptors, 0))) {
         std::string text;
         if (source.index != index || readAttributeText(source.folder, source.attribute, &text) != 0) continue;
         *answer = stringDescriptorOf(text);

@@ -1,7 +1,5 @@
 #include "platform/linux/KernelDetails.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -63,24 +61,6 @@ bool isPciAddress(const std::string& name) {
     return true;
 }
 
-// The real folders (not links) inside a folder, by name: a link never
-// leads the walk out of the device, or out of a copied tree. readdir's own
-// entry types spare a path object and a stat per entry.
-std::vector<std::string> subfolders(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) return names;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && isPlainFolder(folder + "/" + name)))
-            names.push_back(name);
-    }
-    closedir(listing);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool hasDevFile(const std::string& folder) {
     std::string number;
     return readAttributeText(folder, "dev", &number) == 0;
@@ -105,7 +85,7 @@ OptionalText deviceNodeName(const std::string& folder) {
 // which have none and are known by their folder under "net".
 void collectDeviceNodes(const std::string& folder, int depth, std::vector<std::string>* nodes) {
     if (depth > deviceNodeDepth) return;
-    for (const std::string& name : subfolders(folder)) {
+    for (const std::string& name : plainSubfolders(folder)) {
         const std::string child = folder + "/" + name;
         if (name == "power" || name.rfind("ep_", 0) == 0) continue;  // never holds a node
         if (baseName(folder) == "net") {
@@ -133,7 +113,7 @@ InterfaceDetails interfaceDetails(const std::string& folder) {
 // The kernel makes folders for the active configuration's interfaces only.
 std::vector<InterfaceDetails> activeInterfaces(const UsbDevice& device) {
     std::vector<InterfaceDetails> interfaces;
-    for (const std::string& name : subfolders(device.folder))
+    for (const std::string& name : plainSubfolders(device.folder))
         if (isInterfaceName(name, device.name)) interfaces.push_back(interfaceDetails(device.folder + "/" + name));
     std::stable_sort(interfaces.begin(), interfaces.end(), [](const InterfaceDetails& a, const InterfaceDetails& b) {
         return a.number.value_or(0xFFFFFFFFu) < b.number.value_or(0xFFFFFFFFu);

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/linux/AnsiText.h"
+#include "platform/linux/DeviceDescriptorBlocks.h"
 #include "platform/linux/DeviceHandles.h"
 #include "platform/linux/DeviceNames.h"
 #include "platform/linux/KernelDetailFields.h"
@@ -21,6 +22,19 @@ void linuxScanBegins() {
 }
 
 void linuxScanEnds() { endScanView(); }
+
+// The USB device a node stands for: a controller's root hub, or what hangs
+// on a port.
+bool deviceNameAt(const NodePlace& place, std::string* name) {
+    std::uint32_t bus = 0;
+    if (place.kind == NodeKind::controller && busOfControllerPath(place.devicePath, &bus)) {
+        *name = rootHubDeviceName(bus);
+        return true;
+    }
+    if (!sitsOnPort(place.kind)) return false;
+    *name = deviceNameOnPort(sysfsNameOfHubPath(place.devicePath), place.port);
+    return true;
+}
 
 // A node is found in sysfs by the names the Linux table gave it: a
 // controller's "\\.\HCDn" is the n-th bus, a hub's path holds its sysfs name.
@@ -42,8 +56,8 @@ bool linuxNodeDetails(const NodePlace& place, NodeDetails* details) {
         case NodeKind::device:
         case NodeKind::hub: {
             DeviceDetails device;
-            if (!readDeviceDetails(deviceNameOnPort(sysfsNameOfHubPath(place.devicePath), place.port), &device))
-                return false;
+            std::string name;
+            if (!deviceNameAt(place, &name) || !readDeviceDetails(name, &device)) return false;
             *details = deviceFields(device);
             return true;
         }
@@ -51,6 +65,18 @@ bool linuxNodeDetails(const NodePlace& place, NodeDetails* details) {
         case NodeKind::none: break;
     }
     return false;
+}
+
+bool linuxDescriptorBlocks(const NodePlace& place, DescriptorBlocks* blocks) {
+    std::string name;
+    *blocks = DescriptorBlocks{};
+    return deviceNameAt(place, &name) && readDescriptorBlocks(name, blocks);
+}
+
+bool linuxDeviceStrings(const NodePlace& place, const std::vector<std::uint8_t>& indices,
+                        std::map<std::uint8_t, std::string>* strings) {
+    std::string name;
+    return deviceNameAt(place, &name) && readDeviceStrings(name, indices, strings);
 }
 
 void closeDeviceEvents(int events) {
@@ -73,6 +99,8 @@ const HostedPlatformOps linuxHostedPlatform{
     .scanBegins = linuxScanBegins,
     .scanEnds = linuxScanEnds,
     .nodeDetails = linuxNodeDetails,
+    .descriptorBlocks = linuxDescriptorBlocks,
+    .deviceStrings = linuxDeviceStrings,
     .reportText = utf8ToLocaleText,
     .openDeviceEvents = openUsbDeviceEvents,
     .readDeviceEvents = readUsbDeviceEvents,

@@ -1,5 +1,6 @@
 #include "platform/linux/SysfsFiles.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -124,4 +125,20 @@ bool isPlainFolder(const std::string& path) {
     const bool plain = lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
     keepPlainFolder(path, plain);
     return plain;
+}
+
+// readdir's own entry types spare a path object and a stat per entry.
+std::vector<std::string> plainSubfolders(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && isPlainFolder(folder + "/" + name)))
+            names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -49,3 +49,7 @@ int readAttributeNumber(const std::string& folder, const std::string& attribute,
 
 // True when folder/name is a directory itself, not a link.
 bool isPlainFolder(const std::string& path);
+
+// The real folders (not links) inside a folder, by name: a link never leads
+// a walk out of a device, or out of a copied tree.
+std::vector<std::string> plainSubfolders(const std::string& folder);

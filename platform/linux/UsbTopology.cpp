@@ -137,3 +137,20 @@ CurrentSettings currentSettingsOf(const UsbDevice& device, const std::string& co
     }
     return settings;
 }
+
+std::vector<SysfsString> sysfsStringsOf(const UsbDevice& device, const std::string& descriptors,
+                                        const std::string& configuration) {
+    std::vector<SysfsString> sources = {
+        {byteAt(descriptors, 14), device.folder, "manufacturer"},
+        {byteAt(descriptors, 15), device.folder, "product"},
+        {byteAt(descriptors, 16), device.folder, "serial"},
+    };
+    // sysfs holds the active configuration's strings only.
+    const std::uint32_t active = activeConfigurationValue(device);
+    if (active == 0 || configuration.size() < 6 || byteAt(configuration, 5) != active) return sources;
+    const CurrentSettings settings = currentSettingsOf(device, configuration);
+    sources.push_back({settings.iConfiguration, device.folder, "configuration"});
+    for (const InterfaceSetting& interface : settings.interfaces)
+        sources.push_back({interface.iInterface, interface.folder, "interface"});
+    return sources;
+}

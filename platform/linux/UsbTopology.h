@@ -59,3 +59,18 @@ struct CurrentSettings {
 // Walks one configuration's bytes, keeping the alternate settings that
 // sysfs names as current (setting 0 where sysfs says nothing).
 CurrentSettings currentSettingsOf(const UsbDevice& device, const std::string& configuration);
+
+// A string whose text sysfs holds: the index the descriptors give it, and
+// the attribute that holds its text (in the device's first language).
+struct SysfsString {
+    std::uint8_t index;
+    std::string folder;
+    const char* attribute;
+};
+
+// The device descriptor's strings (manufacturer, product, serial) and, when
+// `configuration` is the active one, its own string and those of its current
+// alternate settings, in the order they are searched. `descriptors` holds at
+// least the device descriptor.
+std::vector<SysfsString> sysfsStringsOf(const UsbDevice& device, const std::string& descriptors,
+                                        const std::string& configuration);

@@ -5,12 +5,17 @@
 #include "model/NodeTable.h"
 #include "platform/common/DetailValues.h"
 #include "shell/details/DetailFields.h"
+#include "shell/details/NodeDescriptors.h"
 
 namespace {
 
 struct ReadDetails {
     NodeDetails fields;
     std::string reportText;  // the fields as report lines, in the reports' character set
+    // Read only when the text or the JSON is asked for: a tree that shows
+    // each device's speed needs the fields alone, and no control request.
+    bool descriptorsRead = false;
+    DecodedView descriptors;  // its text in the reports' character set
 };
 
 std::map<std::intptr_t, ReadDetails> detailsByNode;
@@ -39,7 +44,7 @@ NodeDetails detailsAt(const NodePlace& place) {
 }
 
 // The node's details as read now, or null where none can be read.
-const ReadDetails* readDetailsOf(std::intptr_t node) {
+ReadDetails* readDetailsOf(std::intptr_t node) {
     if (const auto found = detailsByNode.find(node); found != detailsByNode.end()) return &found->second;
     if (readAll || hostedPlatform == nullptr || hostedPlatform->nodeDetails == nullptr || node < 0 ||
         node >= nodeCount())
@@ -52,16 +57,30 @@ const ReadDetails* readDetailsOf(std::intptr_t node) {
     return &read;
 }
 
+// The same with the node's decoded descriptors, read when first asked for.
+const ReadDetails* readDetailsWithDescriptorsOf(std::intptr_t node, SerialNumbers serials = SerialNumbers::shown) {
+    ReadDetails* read = readDetailsOf(node);
+    if (read == nullptr || read->descriptorsRead || readAll) return read;
+    read->descriptorsRead = true;
+    read->descriptors = decodedViewAt(nodePlace(static_cast<std::int32_t>(node)), serials);
+    if (read->descriptors.shown) read->descriptors.text = hostedPlatform->reportText("\r\n" + read->descriptors.text);
+    return read;
+}
+
+void readAllDetails(SerialNumbers serials) {
+    forgetDetailsOfNodes();
+    if (!platformGivesDetails()) return;
+    for (std::int32_t node = 0; node < nodeCount(); ++node) readDetailsWithDescriptorsOf(node, serials);
+    readAll = true;
+}
+
 }  // namespace
 
 bool platformGivesDetails() { return hostedPlatform != nullptr && hostedPlatform->nodeDetails != nullptr; }
 
-void readDetailsOfNodes() {
-    forgetDetailsOfNodes();
-    if (!platformGivesDetails()) return;
-    for (std::int32_t node = 0; node < nodeCount(); ++node) readDetailsOf(node);
-    readAll = true;
-}
+void readDetailsOfNodes() { readAllDetails(SerialNumbers::shown); }
+
+void readDetailsOfNodesWithSerialsMasked() { readAllDetails(SerialNumbers::masked); }
 
 bool nodeDetailsAvailable() { return readAll || platformGivesDetails(); }
 
@@ -85,8 +104,16 @@ std::string detailOfNode(std::intptr_t node, const std::string& key) {
 std::string deviceSpeedOfNode(std::intptr_t node) { return detailOfNode(node, "speed_mbps"); }
 
 std::string detailsReportOfNode(std::intptr_t node) {
-    const ReadDetails* read = readDetailsOf(node);
-    return read == nullptr ? std::string() : read->reportText;
+    const ReadDetails* read = readDetailsWithDescriptorsOf(node);
+    return read == nullptr ? std::string() : read->reportText + read->descriptors.text;
 }
 
-std::string detailsJsonOfNode(std::intptr_t node) { return detailsJsonObject(detailsOfNode(node)); }
+// The descriptors go last, after every field the details had before them.
+std::string detailsJsonOfNode(std::intptr_t node) {
+    const ReadDetails* read = readDetailsWithDescriptorsOf(node);
+    if (read == nullptr) return detailsJsonObject({});
+    std::string json = detailsJsonObject(read->fields);
+    if (!read->descriptors.shown) return json;
+    json.pop_back();
+    return json + (json.size() > 1 ? ", " : "") + "\"descriptors\": " + read->descriptors.json + "}";
+}

@@ -38,10 +38,11 @@ const char* const help =
     "                  one node a line; each byte b of a text is the character\n"
     "                  U+00b, and everything but printable ASCII is escaped\n"
     "  --details       add what the Linux kernel knows of each node (speed,\n"
-    "                  drivers, device nodes, power, sysfs paths): in the text\n"
+    "                  drivers, device nodes, power, sysfs paths) and its\n"
+    "                  device's descriptors decoded field by field: in the text\n"
     "                  below each report, in the JSON as each node's \"details\"\n"
-    "                  object (numbers as numbers, texts as Unicode); not with\n"
-    "                  --machine\n"
+    "                  object, the descriptors its \"descriptors\" array (numbers\n"
+    "                  as numbers, texts as Unicode); not with --machine\n"
     "  --capture FILE  also write the scan as a machine file that --machine\n"
     "                  replays to the same dump on any machine; \"-\" writes it to\n"
     "                  standard output instead of the dump. A capture holds the\n"
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
     // Masked, the dump shown is the masked capture's replay, whose boxes come again.
     if (!options.maskSerials) setMessageBoxHandler(printMessage);
     // Read while the tree is the one scanned: a masked replay below is a simulated machine.
-    runFirstScan(options.details ? readDetailsOfNodes : nullptr);
+    AfterScan readDetails = options.maskSerials ? readDetailsOfNodesWithSerialsMasked : readDetailsOfNodes;
+    runFirstScan(options.details ? readDetails : nullptr);
     NodeAddition details = nullptr;
     if (options.details) details = options.json ? detailsJsonOfNode : detailsReportOfNode;
     const Capture capture = recorded ? captureOfScan(options.maskSerials, options.captureIds) : Capture{};

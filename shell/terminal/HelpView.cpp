@@ -14,7 +14,7 @@ const char* const keyLines =
     "Tab\tthe tree or the report gets the focus\r\n"
     "ENTER\tscan again\r\n"
     "/  n  N\tsearch names, reports and the kernel's facts (IDs such as 0627:0001, drivers, /dev nodes, port paths such as 1-2); next, previous\r\n"
-    "d\tthe kernel's details of the node, or its report again\r\n"
+    "d\tthe kernel's details of the node and its device's decoded descriptors, or its report again\r\n"
     "e\thide or show the ports with no device\r\n"
     "<  >\ta narrower or wider tree pane\r\n"
     "s\tsave what the right pane shows (report or details) as text\r\n"

@@ -30,6 +30,13 @@ std::vector<ReportLine> reportLines(const std::string& report, ByteEncoding enco
     return lines;
 }
 
+// A line without a value (the decoded descriptors' are indented blocks)
+// continues under its own text, no further in than half the pane.
+int continuationIndent(const std::wstring& label, int width) {
+    const std::size_t text = label.find_first_not_of(L' ');
+    return std::min(static_cast<int>(text == std::wstring::npos ? 0 : text), width / 2);
+}
+
 int valueColumn(const std::vector<ReportLine>& lines, int width) {
     int widest = 0;
     for (const ReportLine& line : lines)
@@ -46,7 +53,7 @@ std::vector<std::wstring> reportRows(const std::string& report, ByteEncoding enc
     const int column = valueColumn(lines, width);
     for (const ReportLine& line : lines) {
         std::wstring text = line.label;
-        int indent = 0;
+        int indent = continuationIndent(line.label, width);
         if (line.hasTab && !line.value.empty()) {
             int labelWidth = displayWidth(line.label);
             // A label that reaches the value column gets a row of its own, so

@@ -224,6 +224,11 @@ const std::vector<ClassCase>& classCases() {
          "Audio Control Input Terminal", {{"wTerminalType", 0x0201, "Microphone"}, {"bNrChannels", 1}}},
         {"uac1 feature unit", Where::interface, 0x01, 0x01, 0x00, "09 24 06 02 01 01 01 02 00",
          "Audio Control Feature Unit", {{"bmaControls(0)", 1, "Mute"}, {"bmaControls(1)", 2, "Volume"}}, true},
+        // A protocol Audio 1.0 does not use (QEMU's 0x04) is still 1.0.
+        {"uac1 feature unit, stray protocol", Where::interface, 0x01, 0x01, 0x04,
+         "0d 24 06 02 01 02 01 00 02 00 02 00 07", "Audio Control Feature Unit",
+         {{"bControlSize", 2}, {"bmaControls(0)", 1, "Mute"}, {"bmaControls(2)", 2, "Volume"}, {"iFeature", 7}},
+         true},
         {"uac1 format type I, two rates", Where::interface, 0x01, 0x02, 0x00, "0e 24 02 01 02 02 10 02 44 ac 00 80 bb 00",
          "Audio Streaming Format Type I",
          {{"bNrChannels", 2}, {"bSamFreqType", 2}, {"tSamFreq(1)", 44100, "44100 Hz"}, {"tSamFreq(2)", 48000}}},

@@ -108,8 +108,9 @@ SUBTYPE_TYPES = {
 }
 
 # Vorlank's types folded into the block before them, as lsusb shows them
-# inside it (an endpoint's companion fields after its own).
-FOLDED_TYPES = {"SuperSpeed Endpoint Companion"}
+# inside it (an endpoint's companion fields after its own, a UAS endpoint's
+# pipe).
+FOLDED_TYPES = {"SuperSpeed Endpoint Companion", "UAS Pipe Usage"}
 
 # lsusb's field names that differ from the documents'.
 FIELD_ALIASES = {
@@ -128,7 +129,20 @@ FIELD_ALIASES = {
     "dwSyncProtocols": "dwSynchProtocols",
     "dwMaxCCIDMsgLen": "dwMaxCCIDMessageLength",
     "wlcdLayout": "wLcdLayout",
+    "MaxStreams": "bmAttributes",  # the companion's, after the endpoint's own
 }
+
+# Fields lsusb shows in a form of its own: lsusb's name -> how Vorlank's
+# value reads in that form.
+LSUSB_FORMS = {
+    "MaxStreams": lambda value: 1 << (value & 0x1F),  # streams, not their exponent
+}
+
+# Values lsusb writes as a word: (lsusb's name, word) -> value.
+LSUSB_WORDS = {("bClassGetResponse", "echo"): 0xFF, ("bClassEnvelope", "echo"): 0xFF, ("wlcdLayout", "none"): 0}
+
+# Fields lsusb writes in hexadecimal digits without "0x".
+BARE_HEX = {"dwSyncProtocols", "dwMechanical", "dwFeatures"}
 
 # lsusb names some repeated fields without an index; Vorlank counts them as
 # the documents do (bSubordinateInterface0, 1, ...), from 0.
@@ -148,7 +162,7 @@ ZERO_BASED = {
 NAMED_FIELDS = {
     "bDeviceClass", "bDeviceSubClass", "bDeviceProtocol", "bInterfaceClass", "bInterfaceSubClass",
     "bInterfaceProtocol", "bFunctionClass", "bFunctionSubClass", "bFunctionProtocol", "idVendor", "idProduct",
-    "wTerminalType", "bCountryCode",
+    "wTerminalType", "bCountryCode", "bPipeID",
 }
 
 COMPARED = [0]  # fields compared, for the summary line
@@ -157,6 +171,10 @@ PORT_LINE = re.compile(r"^Port (\d+): ([0-9a-fA-F]{4})\.([0-9a-fA-F]{4})")
 DEVICE_LINE = re.compile(r"^Bus (\d+) Device (\d+): ")
 HEADER_WITH_VALUE = re.compile(r"^(Device Status):\s+(\S+)")
 HID_ITEM = re.compile(r"^Item\((\w+)\s*\):\s*([^,]+),\s*data=\s*(?:\[\s*(.*?)\s*\]|none)")
+# A UAS endpoint's pipe usage, inside the endpoint: "Command pipe (0x01)".
+PIPE_LINE = re.compile(r"^(\S+ pipe) \((0x[0-9a-fA-F]+)\)$")
+# lsusb's own word that it misread the block before: its bLength held more.
+JUNK_LINE = re.compile(r"^Warning: Junk at end of descriptor")
 
 
 class Block:
@@ -166,6 +184,7 @@ class Block:
         self.field_indent = None
         self.fields = []  # (name, value text)
         self.children = []
+        self.misread = False  # lsusb said it read the block wrong
 
 
 def normalise_indices(text):
@@ -196,7 +215,15 @@ def parse_lsusb(text):
         port = PORT_LINE.match(body)
         with_value = HEADER_WITH_VALUE.match(body)
         item = HID_ITEM.match(body)
-        if with_value:
+        pipe = PIPE_LINE.match(body)
+        if JUNK_LINE.match(body):
+            siblings = stack[-1].children if stack else tops
+            if siblings:
+                siblings[-1].misread = True
+            stack.append(Block("Warning", indent))  # its bytes below belong to no block
+        elif pipe and stack:
+            stack[-1].fields.append(("bPipeID", pipe.group(2) + " " + pipe.group(1)))
+        elif with_value:
             block = Block(with_value.group(1), indent)
             block.fields.append(("wStatus", with_value.group(2)))
             block.field_indent = indent + 1  # what follows is its list of bits
@@ -265,12 +292,14 @@ def flatten_lsusb(blocks, out):
 
 
 def flatten_vorlank(descriptors, out):
-    """[(type, [fields])] in document order, folded types inside the one before."""
+    """[(type, [fields], [notes])] in document order, folded types inside the one before."""
     for descriptor in descriptors:
+        note = [descriptor["note"]] if descriptor.get("note") else []
         if descriptor["type"] in FOLDED_TYPES and out:
             out[-1][1].extend(descriptor["fields"])
+            out[-1][2].extend(note)
         else:
-            out.append((descriptor["type"], list(descriptor["fields"])))
+            out.append((descriptor["type"], list(descriptor["fields"]), note))
         flatten_vorlank(descriptor.get("descriptors", []), out)
     return out
 
@@ -310,6 +339,10 @@ def expected_value(lsusb_name, text):
         return ("mA", int(match.group(1))) if match else (text, ""), ""
     if lsusb_name == "bHubDecLat":
         return round(float(first) * 10), ""
+    if (lsusb_name, first) in LSUSB_WORDS:
+        return LSUSB_WORDS[(lsusb_name, first)], ""
+    if lsusb_name in BARE_HEX and re.match(r"^[0-9a-fA-F]+$", first):
+        return int(first, 16), rest
     if lsusb_name.startswith("bcd"):
         value = bcd_of(first)
         if value is not None:
@@ -330,6 +363,8 @@ def compare_field(place, lsusb_name, text, ours, problems):
             problems.append("%s: %s: lsusb %s mA, Vorlank %s" % (place, lsusb_name, expected[1], ours.get("meaning")))
         return
     got = ours["value"]
+    if lsusb_name in LSUSB_FORMS and isinstance(got, int):
+        got = LSUSB_FORMS[lsusb_name](got)
     if isinstance(got, str):
         got = got.lower()
     if got != expected:
@@ -337,13 +372,20 @@ def compare_field(place, lsusb_name, text, ours, problems):
         return
     if not rest:
         return
-    if STRING_INDEX.match(lsusb_name) and ours.get("text") != rest:
+    # lsusb's lines lose their trailing blanks here, a string's too.
+    if STRING_INDEX.match(lsusb_name) and (ours.get("text") or "").rstrip() != rest:
         problems.append("%s: %s: lsusb text %r, Vorlank %r" % (place, lsusb_name, rest, ours.get("text")))
     if lsusb_name in NAMED_FIELDS and ours.get("meaning", "") != rest:
         problems.append("%s: %s: lsusb name %r, Vorlank %r" % (place, lsusb_name, rest, ours.get("meaning", "")))
 
 
-def compare_block(place, block, block_type, fields, problems):
+def stopped_before(name, notes):
+    """Vorlank's note says its walk ended at this field: bLength held no more
+    of it, where lsusb reads on past bLength."""
+    return any((" stopped at %s (" % name) in note for note in notes)
+
+
+def compare_block(place, block, block_type, fields, notes, problems):
     seen = {}
     for lsusb_name, text in block.fields:
         if lsusb_name in REPEATED_FIELDS:
@@ -355,7 +397,8 @@ def compare_block(place, block, block_type, fields, problems):
         seen[name] = occurrence + 1
         matching = [field for field in fields if field["name"] == name]
         if occurrence >= len(matching):
-            problems.append("%s: %s (%s) missing from Vorlank's" % (place, lsusb_name, name))
+            if not stopped_before(name, notes):
+                problems.append("%s: %s (%s) missing from Vorlank's" % (place, lsusb_name, name))
             continue
         compare_field(place, lsusb_name, text, matching[occurrence], problems)
 
@@ -364,8 +407,10 @@ def compare_device(key, lsusb_blocks, vorlank_descriptors, problems):
     ours = flatten_vorlank(vorlank_descriptors, [])
     counts = {}
     for block in flatten_lsusb(lsusb_blocks, []):
-        if not block.fields:
+        if not block.fields or block.heading == "Warning":
             continue  # a heading alone ("Report Descriptors: ** UNAVAILABLE **")
+        if block.misread:
+            continue  # lsusb's own reading of it is wrong: nothing to compare with
         block_type = vorlank_type(block)
         place = "Bus %03d Device %03d: %s" % (key[0], key[1], block.heading)
         if block_type is None:
@@ -374,12 +419,12 @@ def compare_device(key, lsusb_blocks, vorlank_descriptors, problems):
             continue
         occurrence = counts.get(block_type, 0)
         counts[block_type] = occurrence + 1
-        candidates = [fields for kind, fields in ours if kind == block_type]
+        candidates = [(fields, notes) for kind, fields, notes in ours if kind == block_type]
         place += " #%d" % (occurrence + 1)
         if occurrence >= len(candidates):
             problems.append("%s: Vorlank has no %s block for it" % (place, block_type))
             continue
-        compare_block(place, block, block_type, candidates[occurrence], problems)
+        compare_block(place, block, block_type, *candidates[occurrence], problems)
 
 
 def compare(lsusb_text, decoded):

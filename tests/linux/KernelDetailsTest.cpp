@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "DetailsRun.h"
 #include "LinuxTableSupport.h"
 #include "platform/linux/ScanView.h"
 #include "shell/ScanCommands.h"
@@ -17,37 +18,6 @@
 namespace {
 
 using nlohmann::json;
-
-// One run as `vorlank-dump --root DIR --json --details` makes it, in an
-// empty working folder; the nodes with their details. betweenScanAndDetails
-// runs where the view of the scan is still open.
-json detailsDump(const std::string& rootDir, void (*betweenScanAndDetails)() = nullptr) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    HandMadeTree emptyFolder;
-    std::filesystem::current_path(emptyFolder.root);
-    resetRunState();
-    useLinuxTable(rootDir);
-    static void (*between)() = nullptr;
-    between = betweenScanAndDetails;
-    runFirstScan([] {
-        if (between != nullptr) between();
-        readDetailsOfNodes();
-    });
-    std::filesystem::current_path(previous);
-    return json::parse(formatDumpJson(detailsJsonOfNode))["nodes"];
-}
-
-// The details of the node of that kind whose port path (bus, for a
-// controller) is `where`.
-json detailsAt(const json& nodes, const std::string& kind, const json& where) {
-    for (const auto& node : nodes) {
-        const json& details = node["details"];
-        if (details.value("kind", "") != kind) continue;
-        if (details.value(kind == "controller" ? "bus" : "port_path", json()) == where) return details;
-    }
-    ADD_FAILURE() << "no " << kind << " at " << where.dump();
-    return json::object();
-}
 
 // An interface folder with the attributes sysfs gives, bound to `driver`
 // (none when empty); returns its folder.

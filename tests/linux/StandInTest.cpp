@@ -125,7 +125,7 @@ TEST(UsbDeviceEvents, OnlyUsbDevicesAndInterfacesChangingCount) {
         {"change@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=change" + device, false},
         {"add@/devices/usb1/1-2/1-2:1.0" + std::string("\0ACTION=unbind\0SUBSYSTEM=usb\0DEVTYPE=usb_interface", 50),
          true},
-        {"add@/devices/usb1/1-2/ep_81" + std::string("\0ACTION=add\0SUBSYSTEM=usb_endpoint", 36), false},
+        {"add@/devices/usb1/1-2/ep_81" + std::string("\0ACTION=add\0SUBSYSTEM=usb_endpoint", 34), false},
         {"add@/devices/virtual/net/x" + std::string("\0ACTION=add\0SUBSYSTEM=net", 25), false},
         {"ACTION=addSUBSYSTEM=usbDEVTYPE=usb_device", false},
     };

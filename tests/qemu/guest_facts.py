@@ -15,6 +15,7 @@ class Interface:
         self.configuration = int(name.rsplit(":", 1)[1].split(".")[0])
         self.number = int(values["bInterfaceNumber"], 16)
         self.alternateSetting = int(values["bAlternateSetting"])
+        self.interfaceClass = int(values.get("bInterfaceClass", "0"), 16)
         self.string = values.get("interface:hex")          # bytes, or None without a file
         self.ports = {}                                     # hub interface: port -> child name
 

@@ -22,7 +22,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 # Loaded in this order: the disk for the results, then the controllers
 # (EHCI before its UHCI companions), then drivers for the devices.
 GUEST_MODULES = ["virtio_pci", "virtio_blk", "xhci_pci", "ehci_pci", "uhci_hcd",
-                 "usbhid", "hid_generic", "usb_storage", "sd_mod"]
+                 "usbhid", "hid_generic", "usb_storage", "uas", "sd_mod", "snd_usb_audio"]
 
 BUSYBOX = pathlib.Path("/bin/busybox")
 GCONV = pathlib.Path("/usr/lib/x86_64-linux-gnu/gconv")

@@ -20,6 +20,7 @@ import time
 
 from guest_tools import TestFailure, TestSkipped
 import capture_check
+import descriptors_check
 import details_check
 import dump_check
 import dump_faults
@@ -54,7 +55,8 @@ def bootAndCollect(options) -> pathlib.Path:
         usbutils = guest_usbutils.prepareUsbutils(options.cache)
     programs = {"vorlank-dump": options.dump, "vorlank": options.terminal,
                 "usb-probe": options.probe, "tmux": options.tmux, "lsusb": guest_usbutils.lsusbOf(usbutils)}
-    files = {"/etc/udev/hwdb.bin": guest_usbutils.hwdbOf(usbutils)}
+    files = {"/etc/udev/hwdb.bin": guest_usbutils.hwdbOf(usbutils),
+             "/etc/vorlank/usb-ids.txt": guest_usbutils.writeIdList(usbutils, options.work / "guest-usb-ids.txt")}
     initramfs = guest_image.buildInitramfs(kernel, programs, options.cache, options.work, files=files)
     started = time.monotonic()
     results = guest_machine.boot(kernel, initramfs, options.work)
@@ -70,6 +72,9 @@ def faultsLetThrough(results: pathlib.Path):
             missed.append(f"the checker passed a dump broken by the fault {name!r}")
     if not details_check.checkDetails(results, details_check.slowerFirstDevice):
         missed.append("the details checker passed a device whose speed was changed")
+    for name, plant in descriptors_check.FAULTS.items():
+        if not descriptors_check.checkDescriptors(results, plant):
+            missed.append(f"the descriptors checker passed decoded descriptors broken by the fault {name!r}")
     return missed
 
 
@@ -80,6 +85,7 @@ def main() -> int:
         fault = os.environ.get("VORLANK_QEMU_FAULT")
         problems = dump_check.checkResults(results, dump_faults.breaker(fault) if fault else None)
         problems += details_check.checkDetails(results)
+        problems += descriptors_check.checkDescriptors(results)
         if options.dump:
             problems += capture_check.checkReplays(results, options.dump)
         if not problems and not fault:

@@ -83,6 +83,9 @@ TEST_F(InUtf8Locale, ReportValuesLineUpAtOneColumnPerReport) {
     // label gets a row of its own, so that its value still starts there.
     EXPECT_EQ(reportRows("Descriptor type 29\t0x29\r\nA\tB\r\n", ansi, 20),
               (std::vector<std::wstring>{L"Descriptor type 29", L"             0x29", L"A            B"}));
+    // A line without a value continues under its own indentation.
+    EXPECT_EQ(reportRows("    iProduct   2  QEMU USB Mouse\r\n", ansi, 26),
+              (std::vector<std::wstring>{L"    iProduct   2  QEMU USB", L"     Mouse"}));
     EXPECT_EQ(reportRows("Vorlank\r\n\r\nPress ENTER to refresh", ansi, 30),
               (std::vector<std::wstring>{L"Vorlank", L"", L"Press ENTER to refresh"}));
     EXPECT_TRUE(reportRows("a\tb\r\n", ansi, 0).empty());

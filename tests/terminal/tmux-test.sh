@@ -560,7 +560,7 @@ kernel-search)
     keys n
     waitFor "Node 5: QEMU USB Mouse (QEMU)"
     keys Home / u s b h i d Enter
-    waitFor "Node 3 details: QEMU USB Keyboard (QEMU)"
+    waitFor "Node 3 details: QEMU USB Keyboard"
     expectShown "usbhid"
     keys / 1 - 2 Enter
     waitFor "Node 4 details: Port 2"

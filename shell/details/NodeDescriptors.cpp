@@ -1,0 +1,109 @@
+#include "shell/details/NodeDescriptors.h"
+
+#include <cctype>
+#include <set>
+#include <vector>
+
+#include "descriptors/decoding/DecodedDescriptors.h"
+#include "platform/HostedPlatform.h"
+#include "platform/common/Utf8.h"
+
+namespace {
+
+// The USB documents name every field that holds a string index "i" and a
+// capital (iProduct, iMACAddress, iTerminal): that is how the indices of
+// class descriptors are found without a table of their own.
+bool namesString(const DecodedField& field) {
+    return field.isNumber && field.number != 0 && field.number <= 0xFF && field.name.size() > 1 &&
+           field.name[0] == 'i' && std::isupper(static_cast<unsigned char>(field.name[1]));
+}
+
+// Bounded recursion: the nesting is USB's own, a few levels.
+void collectStringIndices(const std::vector<DecodedDescriptor>& decoded, std::set<std::uint8_t>* indices) {
+    for (const DecodedDescriptor& descriptor : decoded) {
+        for (const DecodedField& field : descriptor.fields)
+            if (namesString(field)) indices->insert(static_cast<std::uint8_t>(field.number));
+        collectStringIndices(descriptor.children, indices);
+    }
+}
+
+// The device's own strings where it gives them, else the ones the system
+// keeps; named as needing access when some index has neither.
+void addDeviceStrings(const NodePlace& place, const std::vector<DecodedDescriptor>& decoded, DescriptorBlocks* blocks) {
+    std::set<std::uint8_t> named;
+    collectStringIndices(decoded, &named);
+    if (named.empty() || hostedPlatform->deviceStrings == nullptr) return;
+    std::map<std::uint8_t, std::string> strings;
+    if (hostedPlatform->deviceStrings(place, std::vector<std::uint8_t>(named.begin(), named.end()), &strings)) {
+        for (auto& [index, text] : strings) blocks->strings[index] = std::move(text);
+        return;
+    }
+    for (const std::uint8_t index : named) {
+        if (blocks->strings.count(index) == 0) {
+            blocks->needsAccess.push_back("String Descriptors");
+            return;
+        }
+    }
+}
+
+// As many "X" as the text has UTF-16 units (a byte that is not UTF-8 counts
+// as one), as the capture masks the string descriptor itself.
+std::string maskedText(const std::string& utf8) {
+    std::string masked;
+    for (std::size_t at = 0; at < utf8.size();) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = decodeUtf8Sequence(utf8, at, &codePoint);
+        masked += codePoint > 0xFFFF && length != 0 ? "XX" : "X";
+        at += length == 0 ? 1 : length;
+    }
+    return masked;
+}
+
+void maskSerialNumber(DescriptorBlocks* blocks) {
+    constexpr std::size_t serialIndexOffset = 16;  // iSerialNumber in the device descriptor
+    if (blocks->descriptors.size() <= serialIndexOffset) return;
+    const auto found = blocks->strings.find(static_cast<std::uint8_t>(blocks->descriptors[serialIndexOffset]));
+    if (found != blocks->strings.end() && found->first != 0) found->second = maskedText(found->second);
+}
+
+std::string indentedLines(const std::string& text, const std::string& indent) {
+    std::string lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        end = end == std::string::npos ? text.size() : end + 2;
+        lines += indent + text.substr(start, end - start);
+        start = end;
+    }
+    return lines;
+}
+
+// The dump has one node a line: the decoder's line ends and indentation go
+// (a string never holds a raw line end, the decoder escapes it).
+std::string jsonOnOneLine(const std::string& json) {
+    std::string line;
+    for (std::size_t at = 0; at < json.size(); ++at) {
+        if (json[at] != '\n') {
+            line += json[at];
+            continue;
+        }
+        while (at + 1 < json.size() && json[at + 1] == ' ') ++at;
+        if (!line.empty() && line.back() == ',') line += ' ';
+    }
+    return line;
+}
+
+}  // namespace
+
+DecodedView decodedViewAt(const NodePlace& place, SerialNumbers serials) {
+    DecodedView view;
+    if (hostedPlatform == nullptr || hostedPlatform->descriptorBlocks == nullptr) return view;
+    DescriptorBlocks blocks;
+    if (!hostedPlatform->descriptorBlocks(place, &blocks)) return view;
+    addDeviceStrings(place, decodeDeviceDescriptors(blocks), &blocks);
+    if (serials == SerialNumbers::masked) maskSerialNumber(&blocks);
+    const std::vector<DecodedDescriptor> decoded = decodeDeviceDescriptors(blocks);
+    view.shown = true;
+    view.text = "Decoded descriptors\r\n" + indentedLines(decodedDescriptorsText(decoded), "  ");
+    view.json = jsonOnOneLine(decodedDescriptorsJson(decoded));
+    return view;
+}
