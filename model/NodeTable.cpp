@@ -6,12 +6,14 @@ std::int32_t currentNode = 0;
 void createNodeTable() {
     nodeTable.nodeItems.assign(initialNodeCount, 0);
     nodeTable.nodeReports.assign(initialNodeCount, std::string());
+    nodeTable.nodeReportLines.assign(initialNodeCount, {});
     nodeTable.nodePlaces.assign(initialNodeCount, NodePlace{});
     currentNode = 0;
 }
 
 void emptyNodeReports() {
     for (std::string& report : nodeTable.nodeReports) report.clear();
+    for (std::vector<ReportLineSpan>& lines : nodeTable.nodeReportLines) lines.clear();
     for (NodePlace& place : nodeTable.nodePlaces) place = NodePlace{};
 }
 
@@ -28,6 +30,7 @@ std::size_t ensureNode(std::int32_t node) {
                                       ? index + 1
                                       : 2 * nodeTable.nodeReports.size();
         nodeTable.nodeReports.resize(grown);
+        nodeTable.nodeReportLines.resize(grown);
         nodeTable.nodeItems.resize(grown, 0);
         nodeTable.nodePlaces.resize(grown);
     }
@@ -44,12 +47,22 @@ NodePlace& nodePlace(std::int32_t node) { return nodeTable.nodePlaces[ensureNode
 
 void recordNodePlace(const NodePlace& place) { nodePlace(currentNode) = place; }
 
+const std::vector<ReportLineSpan>& nodeReportLineSpans(std::int32_t node) {
+    return nodeTable.nodeReportLines[ensureNode(node)];
+}
+
 void appendReportLine(const std::string& label, const std::string& value) {
-    std::string& report = nodeReport(currentNode);
+    const std::size_t node = ensureNode(currentNode);
+    std::string& report = nodeTable.nodeReports[node];
+    ReportLineSpan span;
+    span.start = static_cast<std::uint32_t>(report.size());
     report += label;
+    span.tab = static_cast<std::uint32_t>(report.size());
     report += '\t';
     report += value;
+    span.end = static_cast<std::uint32_t>(report.size());
     report += "\r\n";
+    nodeTable.nodeReportLines[node].push_back(span);
 }
 
 TreeItem insertTreeItem(TreeItem parentItem, const std::string& text, int image, int selectedImage,

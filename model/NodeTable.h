@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "model/ReportLines.h"
 #include "platform/NodePlace.h"
 #include "platform/Platform.h"
 
 struct NodeTable {
     std::vector<TreeItem> nodeItems;
     std::vector<std::string> nodeReports;
+    std::vector<std::vector<ReportLineSpan>> nodeReportLines;  // where appendReportLine put each line
     std::vector<NodePlace> nodePlaces;  // what the scan made each node, and where
 };
 
@@ -25,7 +27,7 @@ extern std::int32_t currentNode;
 // Start-up: the table with its first 151 empty entries.
 void createNodeTable();
 
-// Before a rescan: every report and place emptied; items stay as they are
+// Before a rescan: every report, its lines and every place emptied; items stay as they are
 // (each entry is written before it is read).
 void emptyNodeReports();
 
@@ -41,7 +43,11 @@ NodePlace& nodePlace(std::int32_t node);
 // The current node's kind and place, as its creator found it.
 void recordNodePlace(const NodePlace& place);
 
-// label + TAB + value + CR LF at the end of the current node's report.
+// The lines appendReportLine wrote into the node's report, in order.
+const std::vector<ReportLineSpan>& nodeReportLineSpans(std::int32_t node);
+
+// label + TAB + value + CR LF at the end of the current node's report, the
+// line's place kept beside it.
 void appendReportLine(const std::string& label, const std::string& value);
 
 // Adds a tree item as the last child of parentItem (0: top level); its

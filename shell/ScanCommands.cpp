@@ -52,6 +52,12 @@ const std::string& reportOfNode(std::intptr_t node) {
     return nodeReport(static_cast<std::int32_t>(node));
 }
 
+const std::vector<ReportLineSpan>& reportLineSpansOfNode(std::intptr_t node) {
+    static const std::vector<ReportLineSpan> none;
+    if (node < 0 || node >= nodeCount()) return none;
+    return nodeReportLineSpans(static_cast<std::int32_t>(node));
+}
+
 const NodePlace& placeOfNode(std::intptr_t node) {
     static const NodePlace none;
     if (node < 0 || node >= nodeCount()) return none;

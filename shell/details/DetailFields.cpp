@@ -5,17 +5,19 @@
 #include <cstdlib>
 
 #include "lookup/UsbIdDatabase.h"
+#include "model/ReportLines.h"
 #include "platform/common/DetailValues.h"
 
 namespace {
 
 void addLines(std::string& text, const NodeDetails& fields, const std::string& indent);
 
+// Labels and values may come from a machine file: none of their bytes ends a line.
 void addRecordLines(std::string& text, const DetailField& field, const std::string& indent) {
     for (const NodeDetails& record : field.records) {
         // The record's first field (its name) heads it.
         const std::string name = record.empty() ? std::string() : record.front().shown;
-        text += indent + field.label + " " + name + "\t\r\n";
+        text += indent + withLineBreaksEscaped(field.label + " " + name) + "\t\r\n";
         addLines(text, NodeDetails(record.begin() + (record.empty() ? 0 : 1), record.end()), indent + "  ");
     }
 }
@@ -25,7 +27,7 @@ void addLines(std::string& text, const NodeDetails& fields, const std::string& i
         if (!field.records.empty())
             addRecordLines(text, field, indent);
         else
-            text += indent + field.label + "\t" + field.shown + "\r\n";
+            text += indent + withLineBreaksEscaped(field.label) + "\t" + withLineBreaksEscaped(field.shown) + "\r\n";
     }
 }
 

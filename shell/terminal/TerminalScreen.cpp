@@ -166,6 +166,11 @@ std::vector<std::wstring> detailsRows(std::intptr_t node, int width) {
     return reportRows(detailsReportOfNode(node), ByteEncoding::localeCharset, width);
 }
 
+// Split where the scan wrote each line, so a device's CR LF stays in its value.
+std::vector<std::wstring> nodeReportRows(std::intptr_t node, int width) {
+    return reportRows(reportOfNode(node), terminalState.encoding, width, reportLineSpansOfNode(node));
+}
+
 }  // namespace
 
 void putText(int row, int column, int width, const std::wstring& text, unsigned attributes) {
@@ -188,9 +193,9 @@ const std::vector<std::wstring>& reportRowsOf(std::intptr_t node, int width) {
     const bool details = terminalState.showDetails;
     if (kept.scanCount != terminalState.scanCount || kept.node != node || kept.width != width ||
         kept.encoding != terminalState.encoding || kept.details != details) {
-        kept = KeptReportRows{terminalState.scanCount, node, width, terminalState.encoding, details,
-                              details ? detailsRows(node, width)
-                                      : reportRows(reportOfNode(node), terminalState.encoding, width)};
+        kept = KeptReportRows{
+            terminalState.scanCount, node,    width,
+            terminalState.encoding,  details, details ? detailsRows(node, width) : nodeReportRows(node, width)};
     }
     return kept.rows;
 }

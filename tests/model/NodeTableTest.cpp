@@ -27,6 +27,32 @@ TEST_F(NodeTableTest, ReportLinesKeepLabelsAndValuesAsPassed) {
               "Connection status   \tNo device connected\r\n");
 }
 
+// Each line's label and value are found where appendReportLine put them,
+// whatever they hold; bytes written otherwise split at CR LF as before, and
+// spans that no longer fit the report count as none.
+TEST_F(NodeTableTest, ReportLinesAreSplitWhereTheyWereWritten) {
+    using Lines = std::vector<std::pair<std::string, std::string>>;
+    const auto split = [](const std::string& report, const std::vector<ReportLineSpan>& spans) {
+        Lines lines;
+        for (const ReportLine& line : reportLinesOf(report, spans))
+            lines.emplace_back(std::string(line.label) + (line.hasTab ? "|" : ""), line.value);
+        return lines;
+    };
+    nodeReport(0) = "Vorlank\r\n\r\n";
+    appendReportLine("Product", "Mouse\r\nSerial\tX");
+    appendReportLine("Failure\r\nmore", "");
+    appendReportLine("", "");
+    const Lines written = {
+        {"Vorlank", ""}, {"", ""}, {"Product|", "Mouse\r\nSerial\tX"}, {"Failure\r\nmore|", ""}, {"|", ""}};
+    EXPECT_EQ(split(nodeReport(0), nodeReportLineSpans(0)), written);
+    const Lines byLineEnds = {{"Vorlank", ""}, {"", ""}, {"Product|", "Mouse"}, {"Serial|", "X"}, {"Failure", ""},
+                              {"more|", ""},   {"|", ""}};
+    EXPECT_EQ(split(nodeReport(0), {}), byLineEnds);
+    EXPECT_EQ(split(nodeReport(0), {{100, 101, 102}}), byLineEnds);
+    emptyNodeReports();
+    EXPECT_TRUE(nodeReportLineSpans(0).empty());
+}
+
 TEST_F(NodeTableTest, ReportsGoToTheCurrentNode) {
     currentNode = 3;
     appendReportLine("a", "b");
