@@ -153,6 +153,7 @@ bool replayMaskedScan() {
 
 int main(int argc, char** argv) {
     exitWhenOutOfMemory("vorlank-dump", nullptr);
+    ignoreFileSizeLimitSignal();
     Options options;
     std::string fault;
     if (!parseOptions(argc, argv, &options, &fault)) {

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
         case Parse::run: break;
     }
     exitWhenOutOfMemory("vorlank", restoreTerminal);
+    ignoreFileSizeLimitSignal();
     std::setlocale(LC_ALL, "");
     std::string message;
     if (!selectPlatform(choice, &message)) {
