@@ -3,6 +3,7 @@
 #include "lookup/UsbIdDatabase.h"
 #include "model/NodeTable.h"
 #include "platform/HostedPlatform.h"
+#include "platform/common/IdListRead.h"
 #include "platform/common/MessageLog.h"
 #include "scan/HostControllerScan.h"
 #include "scan/ScanState.h"
@@ -44,7 +45,10 @@ void forgetRun() {
     createNodeTable();
     shownMessages.clear();
     forgetUsbIdDatabase();
+    usbIdListRead.clear();
 }
+
+std::string usbIdListInUse() { return usbIdLines.empty() ? std::string() : usbIdListRead; }
 
 const std::string& reportOfNode(std::intptr_t node) {
     static const std::string none;

@@ -31,6 +31,11 @@ void forgetScan();
 // How the front end shows a message box stays its own.
 void forgetRun();
 
+// After a scan: the file whose vendor and product names the reports show
+// ("Usb-id.txt", "/usr/share/misc/usb.ids", "the machine file"); empty
+// when no list was read (the box has said so).
+std::string usbIdListInUse();
+
 // The report of the node an item's lParam names; empty for a number that
 // names no node.
 const std::string& reportOfNode(std::intptr_t node);

@@ -296,7 +296,7 @@ int runTerminalUi(ByteEncoding encoding, bool watchUsbDevices) {
     setMessageBoxHandler(showMessageBox);
     drawScreen();
     runFirstScan(readDetailsOfNodes);
-    terminalState.status = privilegeNotice();  // said once, after the first scan
+    terminalState.status = firstScanNotice();  // said once, after the first scan
     terminalState.treeShown = true;
     // Opened after the first scan: what changed before it is in that scan.
     if (watchUsbDevices) startHotPlugWatch();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LinuxTableSupport.h"
+#include "platform/linux/UsbIdFile.h"
 #include "shell/ScanCommands.h"
 #include "shell/dump/DumpFormat.h"
 #include "support/SimulatedRun.h"
@@ -42,6 +43,23 @@ TEST(LinuxDump, CaptureGivesTheReviewedDump) {
     const std::string expected = readTextFile(std::string(VORLANK_SOURCE_DIR) + "/tests/linux/expected/a_small.json");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(linuxDumpJson(captureRoot()), expected);
+}
+
+// A copied tree without a list of its own is named from the system's list
+// (here one of the test's own), as the machine it is read on names devices.
+TEST(LinuxDump, CopiedTreeWithoutAListIsNamedFromTheSystemsList) {
+    HandMadeTree system;
+    system.writeFile("usb.ids", "0627  Maker of the QEMU devices\n\t0001  QEMU Device\n");
+    resetRunState();
+    useLinuxTable(captureRoot());
+    useSystemUsbIdLists({system.root + "/usb.ids"});
+    const nlohmann::json dump = nlohmann::json::parse(scanInEmptyFolder([] { runFirstScan(); }));
+    useSystemUsbIdLists({});
+    const std::string report = dump["nodes"][3]["report"];
+    EXPECT_NE(report.find("Vendor  (Linux id)  \tMaker of the QEMU devices\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Product (Linux id)  \tQEMU Device\r\n"), std::string::npos) << report;
+    EXPECT_TRUE(dump["messages"].empty()) << dump["messages"];
+    EXPECT_EQ(usbIdListInUse(), system.root + "/usb.ids");
 }
 
 // Twelve buses: every one shows, in bus-number order (usb10 after usb9),
