@@ -22,6 +22,12 @@ struct NodePlace {
     // The hub the node opens for its own ports: a controller's root hub, a
     // hub's own path; empty for the others (and where the scan never got it).
     std::string hubPath;
+    // idVendor and idProduct of the device descriptor in the port's
+    // connection information: a port with a device, and the device or hub
+    // on it (which keep their port's place).
+    bool hasDeviceIds = false;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
 };
 
 // Ports are one kind of place, and what hangs on a port another: a device

@@ -82,6 +82,14 @@ void createPortNode(const std::string& hubPath, std::uint32_t port) {
     platform->treeExpand(portParentItem);
 }
 
+// What hangs on the port copies its place, these IDs with it.
+void recordDeviceIds(const USB_DEVICE_DESCRIPTOR& descriptor) {
+    NodePlace& place = nodePlace(currentNode);
+    place.hasDeviceIds = true;
+    place.vendorId = descriptor.idVendor;
+    place.productId = descriptor.idProduct;
+}
+
 // A connected device that is not a hub: its own node below the port.
 void reportDevice(DeviceHandle hubHandle, std::uint32_t port, const Connection& connection) {
     portItem = nodeItem(currentNode);
@@ -115,6 +123,7 @@ void scanHubPorts(DeviceHandle hubHandle, const std::string& hubPath, std::uint8
         const FieldSource source = recordFields(connection);
         writeFieldLines(connectionStatusLine, source);
         if (connection.ConnectionStatus != deviceConnected) continue;
+        recordDeviceIds(connection.DeviceDescriptor);
         writeFieldLines(connectionLines, source);
         reportPipes(connection);
         appendReportLine("Hub depth", "0x" + hexText(static_cast<std::uint32_t>(hubDepth), 2));
