@@ -13,6 +13,7 @@ namespace {
 // The scan's requests stay exactly those of a bare scan: the hosted
 // platform's begin and end only frame them.
 void scanAndSelectRoot(AfterScan afterScan) {
+    useMissingIdListNote(hostedPlatform != nullptr ? hostedPlatform->missingIdListNote() : std::string());
     if (hostedPlatform != nullptr) hostedPlatform->scanBegins();
     scanUsbTree();
     platform->treeSelect(nodeItem(0));

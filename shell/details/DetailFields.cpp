@@ -31,22 +31,14 @@ void addLines(std::string& text, const NodeDetails& fields, const std::string& i
     }
 }
 
-// The class name of the ID list's "C xx  Name" line, as the reports' lookups loaded it.
-std::string className(const std::string& classCode) {
-    char head[8];
-    std::snprintf(head, sizeof head, "C %02x  ", static_cast<unsigned>(std::strtoul(classCode.c_str(), nullptr, 10) & 0xFF));
-    for (const std::string_view line : usbIdLines)
-        if (line.compare(0, 6, head) == 0) return std::string(line.substr(6));
-    return {};
-}
-
 void nameClassOf(NodeDetails& record) {
     const auto found =
         std::find_if(record.begin(), record.end(), [](const DetailField& field) { return field.key == "class"; });
     if (found == record.end() || found->json.empty() ||
         found->json.find_first_not_of("0123456789") != std::string::npos)
         return;
-    const std::string name = className(found->json);
+    const std::string name =
+        lookupUsbIdClassName(static_cast<std::uint8_t>(std::strtoul(found->json.c_str(), nullptr, 10) & 0xFF));
     if (!name.empty()) record.insert(found + 1, textField("class_name", "Class name", name));
 }
 

@@ -78,9 +78,10 @@ struct Options {
     bool maskSerials = false;
 };
 
-// The details come from the Linux kernel: a simulated machine has none.
+// The details come from the Linux kernel: a live or copied tree has them,
+// a machine file only when it is a capture that holds them.
 bool detailsAvailable(const Options& options, std::string* fault) {
-    if (!options.details || choiceGivesDetails(options.choice)) return true;
+    if (!options.details || platformGivesDetails()) return true;
     *fault = "--details reads the Linux kernel's view of a live or copied tree: not with --machine";
     return false;
 }
@@ -115,8 +116,7 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
             return false;
         }
     }
-    if (!sourcesAgree(options->choice, fault)) return false;
-    return detailsAvailable(*options, fault);
+    return sourcesAgree(options->choice, fault);
 }
 
 TerminalBytes terminalBytes(const PlatformChoice& choice) {
@@ -141,10 +141,10 @@ bool writeCapture(const std::string& path, const Capture& capture) {
 
 // The ID list lines go into this replay whatever the capture holds, so that
 // its names are the scan's own.
-bool replayMaskedScan() {
+bool replayMaskedScan(AfterScan afterScan) {
     setMessageBoxHandler(printMessage);
     std::string message;
-    if (replayMachine(captureOfScan(true, true).machineJson, "the masked capture", &message)) return true;
+    if (replayMachine(captureOfScan(true, true).machineJson, "the masked capture", &message, afterScan)) return true;
     printErrorLine("vorlank-dump: " + message, utf8MessageBytes());
     return false;
 }
@@ -171,20 +171,25 @@ int main(int argc, char** argv) {
         printErrorLine("vorlank-dump: " + message, utf8MessageBytes());
         return 1;
     }
+    if (!detailsAvailable(options, &fault)) {
+        std::fprintf(stderr, "vorlank-dump: %s\n%s", fault.c_str(), usage);
+        return 2;
+    }
     messageBoxBytes = terminalBytes(options.choice);
     const bool recorded = !options.captureFile.empty() || options.maskSerials;
     if (recorded) startCapturing();
     // Masked, the dump shown is the masked capture's replay, whose boxes come again.
     if (!options.maskSerials) setMessageBoxHandler(printMessage);
-    // Read while the tree is the one scanned: a masked replay below is a simulated machine.
-    runFirstScan(options.details ? readDetailsOfNodes : nullptr);
+    // Read while the tree is the one scanned; a capture holds them whenever the system gives them.
+    const AfterScan afterScan = options.details || (recorded && platformGivesDetails()) ? readDetailsOfNodes : nullptr;
+    runFirstScan(afterScan);
     NodeAddition details = nullptr;
     if (options.details) details = options.json ? detailsJsonOfNode : detailsReportOfNode;
     const Capture capture = recorded ? captureOfScan(options.maskSerials, options.captureIds) : Capture{};
     if (capture.inexactAnswers > 0)
         std::fprintf(stderr, "vorlank-dump: %d answers could not be captured exactly; the replay may differ there\n",
                      capture.inexactAnswers);
-    if (options.maskSerials && !replayMaskedScan()) return 1;
+    if (options.maskSerials && !replayMaskedScan(afterScan)) return 1;
     if (options.captureFile == "-") return writeStandardOutput("vorlank-dump", capture.machineJson) ? 0 : 1;
     const std::string dump = options.json ? formatDumpJson(details)
                                           : formatDumpText(standardOutputIsTerminal(), terminalBytes(options.choice), details);
