@@ -68,10 +68,15 @@ const NodeDetails& detailsOfNode(std::intptr_t node) {
     return found == detailsByNode.end() ? none : found->second.fields;
 }
 
-std::string deviceSpeedOfNode(std::intptr_t node) {
+const DetailField* detailOfNode(std::intptr_t node, const std::string& key) {
     for (const DetailField& field : detailsOfNode(node))
-        if (field.key == "speed_mbps") return field.shown;
-    return {};
+        if (field.key == key) return &field;
+    return nullptr;
+}
+
+std::string deviceSpeedOfNode(std::intptr_t node) {
+    const DetailField* speed = detailOfNode(node, "speed_mbps");
+    return speed != nullptr ? speed->shown : std::string();
 }
 
 std::string detailsReportOfNode(std::intptr_t node) {

@@ -33,5 +33,8 @@ const NodeDetails& detailsOfNode(std::intptr_t node);
 std::string detailsReportOfNode(std::intptr_t node);
 std::string detailsJsonOfNode(std::intptr_t node);
 
+// The node's field of that key ("bus", "port_path"), null where it has none.
+const DetailField* detailOfNode(std::intptr_t node, const std::string& key);
+
 // The speed of a device or hub node ("480 Mb/s"); empty for other nodes.
 std::string deviceSpeedOfNode(std::intptr_t node);

@@ -14,11 +14,11 @@ struct TextStyle {
     bool forTerminal;
     TerminalBytes bytes;
     NodeAddition details;
+    const NodeSelection* shown;
 };
 
-// Bytes of a line as the text shows them: a CR or LF inside never ends it.
 std::string shown(std::string_view bytes, const TextStyle& style) {
-    return style.forTerminal ? terminalText(std::string(bytes), style.bytes) : withLineBreaksEscaped(bytes);
+    return shownInText(bytes, style.forTerminal, style.bytes);
 }
 
 std::size_t columnsOf(const std::string& shownText, const TextStyle& style) {
@@ -71,7 +71,9 @@ void addNode(std::string& text, const MemoryTreeItem& item, std::size_t depth, c
     }
     text += "\n";
     for (const TreeItem child : item.children)
-        if (const MemoryTreeItem* found = findMemoryTreeItem(child)) addNode(text, *found, depth + 1, style);
+        if (const MemoryTreeItem* found = findMemoryTreeItem(child);
+            found != nullptr && style.shown->shows(found->param))
+            addNode(text, *found, depth + 1, style);
 }
 
 }  // namespace
@@ -79,16 +81,18 @@ void addNode(std::string& text, const MemoryTreeItem& item, std::size_t depth, c
 std::string formatItemText(TreeItem handle) {
     const MemoryTreeItem* item = findMemoryTreeItem(handle);
     if (item == nullptr) return std::string();
-    const TextStyle style{false, TerminalBytes::asTheyAre, nullptr};
+    const NodeSelection everyNode;
+    const TextStyle style{false, TerminalBytes::asTheyAre, nullptr, &everyNode};
     return "[" + std::to_string(item->param) + "] " + shown(item->text, style) + "\n" +
            reportText(reportOfNode(item->param), reportLineSpansOfNode(item->param), "    ", style);
 }
 
-std::string formatDumpText(bool forTerminal, TerminalBytes bytes, NodeAddition details) {
-    const TextStyle style{forTerminal, bytes, details};
+std::string formatDumpText(bool forTerminal, TerminalBytes bytes, NodeAddition details, const NodeSelection& shown) {
+    const TextStyle style{forTerminal, bytes, details, &shown};
     std::string text;
     for (const TreeItem item : memoryTree.topLevel)
-        if (const MemoryTreeItem* found = findMemoryTreeItem(item)) addNode(text, *found, 0, style);
+        if (const MemoryTreeItem* found = findMemoryTreeItem(item); found != nullptr && shown.shows(found->param))
+            addNode(text, *found, 0, style);
     return text;
 }
 
