@@ -14,11 +14,13 @@
 using NodeAddition = std::string (*)(std::intptr_t node);
 
 // Which nodes a dump shows (vorlank-dump's filters): every node, or those
-// marked by node number.
+// marked by node number: the ones that match and their ancestors.
 struct NodeSelection {
     bool everyNode = true;
     std::vector<bool> marked;
+    std::vector<bool> matched;  // without the ancestors, for a flat list
     bool shows(std::intptr_t node) const;
+    bool matches(std::intptr_t node) const;
 };
 
 // The dump format: {"nodes": [...], "selected": N, "messages": [...]}, one
@@ -53,6 +55,7 @@ std::string formatDumpTree(bool forTerminal, TerminalBytes bytes, const NodeSele
 
 // One line a device or hub, in bus and device number order (like lsusb):
 //   Bus 001 Device 002: ID 0627:0001 QEMU USB Mouse (QEMU)
+// Filtered, only those that match: a list has no tree to keep ancestors for.
 std::string formatDumpList(bool forTerminal, TerminalBytes bytes, const NodeSelection& shown = {});
 
 // One item's line and its report as formatDumpText writes them (not for a

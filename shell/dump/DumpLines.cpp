@@ -151,7 +151,7 @@ std::string formatDumpList(bool forTerminal, TerminalBytes bytes, const NodeSele
     std::vector<ListedDevice> devices;
     for (const MemoryTreeItem& item : memoryTree.items) {
         const NodePlace& place = placeOfNode(item.param);
-        if (!sitsOnPort(place.kind) || !shown.shows(item.param)) continue;
+        if (!sitsOnPort(place.kind) || !shown.matches(item.param)) continue;
         ListedDevice listed{true, 0, 0, item.param, {}};
         listed.known =
             detailNumber(item.param, "bus", &listed.bus) && detailNumber(item.param, "device_number", &listed.device);

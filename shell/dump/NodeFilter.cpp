@@ -40,10 +40,21 @@ bool matches(const NodeFilter& filter, std::intptr_t node) {
 
 }  // namespace
 
-bool NodeSelection::shows(std::intptr_t node) const {
-    return everyNode ||
-           (node >= 0 && static_cast<std::size_t>(node) < marked.size() && marked[static_cast<std::size_t>(node)]);
+namespace {
+
+bool isMarked(const std::vector<bool>& marks, std::intptr_t node) {
+    return node >= 0 && static_cast<std::size_t>(node) < marks.size() && marks[static_cast<std::size_t>(node)];
 }
+
+void mark(std::vector<bool>& marks, std::intptr_t node) {
+    if (node >= 0 && static_cast<std::size_t>(node) < marks.size()) marks[static_cast<std::size_t>(node)] = true;
+}
+
+}  // namespace
+
+bool NodeSelection::shows(std::intptr_t node) const { return everyNode || isMarked(marked, node); }
+
+bool NodeSelection::matches(std::intptr_t node) const { return everyNode || isMarked(matched, node); }
 
 bool readIdFilter(const std::string& value, NodeFilter* filter, std::string* fault) {
     const std::size_t colon = value.find(':');
@@ -107,11 +118,12 @@ NodeSelection selectNodes(const NodeFilter& filter) {
     if (!filtersNodes(filter)) return selection;
     selection.everyNode = false;
     selection.marked.assign(static_cast<std::size_t>(nodeCount()), false);
+    selection.matched = selection.marked;
     for (const MemoryTreeItem& item : memoryTree.items) {
         if (!matches(filter, item.param)) continue;
+        mark(selection.matched, item.param);
         for (const MemoryTreeItem* at = &item; at != nullptr; at = findMemoryTreeItem(at->parent))
-            if (at->param >= 0 && static_cast<std::size_t>(at->param) < selection.marked.size())
-                selection.marked[static_cast<std::size_t>(at->param)] = true;
+            mark(selection.marked, at->param);
     }
     return selection;
 }

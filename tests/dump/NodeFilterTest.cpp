@@ -77,12 +77,13 @@ TEST(NodeFilter, IdsKeepTheirMatchesAndAncestorsInEveryForm) {
     struct Case {
         std::string ids;
         std::vector<int> nodes;
+        std::string listed;  // --list: the matches alone, no ancestors
     };
     const Case cases[] = {
-        {"2222:0005", {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"1111:", {0, 1, 2, 3, 4, 5}},
-        {"3333:3", {0, 1, 9, 10}},
-        {"3333:0004", {}},
+        {"2222:0005", {0, 1, 2, 3, 4, 5, 6, 7}, "2222:0005"},
+        {"1111:", {0, 1, 2, 3, 4, 5}, "1111:0001 1111:0002"},
+        {"3333:3", {0, 1, 9, 10}, "3333:0003"},
+        {"3333:0004", {}, ""},
     };
     ASSERT_NE(runSimulatedMachineJson(VORLANK_SOURCE_DIR "/tests/scan/machines/hub-chain.json").find("\"nodes\""),
               std::string::npos);
@@ -95,6 +96,13 @@ TEST(NodeFilter, IdsKeepTheirMatchesAndAncestorsInEveryForm) {
         // The text shows the same nodes, as --tree does (which needs details for more than names).
         EXPECT_EQ(itemsOf(formatDumpText(false, TerminalBytes::asTheyAre, nullptr, shown)), c.nodes) << c.ids;
         EXPECT_EQ(itemsOf(formatDumpTree(false, TerminalBytes::asTheyAre, shown)), c.nodes) << c.ids;
+        // Without the kernel's numbers each line says so, in node order.
+        std::string listed;
+        std::istringstream lines(formatDumpList(false, TerminalBytes::asTheyAre, shown));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Bus --- Device ---: ID ", 0) == 0)
+                listed += (listed.empty() ? "" : " ") + line.substr(23, 9);
+        EXPECT_EQ(listed, c.listed) << c.ids;
     }
 }
 
