@@ -4,8 +4,9 @@ port path, with the same IDs, speeds, device numbers and drivers, and each
 controller's driver. Root hubs are controllers in Vorlank's tree, so
 lsusb's device 1 of each bus is left out of the comparison.
 
-The live test runs it on the guest's results; on its own it checks a copied
-tree that holds its machine's lsusb.txt and lsusb-t.txt:
+The live test runs it on the guest's results (checkResults, with a filter:
+--list -d beside lsusb -d); on its own it checks a copied tree that holds
+its machine's lsusb.txt and lsusb-t.txt:
     lsusb_check.py VORLANK_DUMP COPIED_TREE
 """
 
@@ -98,6 +99,24 @@ def checkAgainstLsusb(treeText: str, listText: str, lsusbT: str, lsusb: str):
 def slowerFirstDevice(treeText: str) -> str:
     """A fault for the checker's own test: the first device's speed changed."""
     return re.sub(r", ([\d.]+)M", lambda m: ", 1.5M" if m.group(1) != "1.5" else ", 12M", treeText, count=1)
+
+
+def checkResults(resultsDir: pathlib.Path, breakTree=None):
+    """Every problem of the guest's --tree and --list against its lsusb -t and
+    lsusb; breakTree(text) may break the tree first."""
+    names = ["tree.txt", "list.txt", "lsusb-t.txt", "lsusb.txt", "list-0627.txt", "lsusb-0627.txt"]
+    try:
+        tree, listText, lsusbT, lsusb, filtered, lsusbFiltered = (
+            (resultsDir / name).read_text(errors="replace") for name in names)
+    except OSError as error:
+        return [f"lsusb forms: the guest's runs cannot be read: {error!r}"]
+    if breakTree:
+        tree = breakTree(tree)
+    problems = checkAgainstLsusb(tree, listText, lsusbT, lsusb)
+    if not listedDevices(filtered):
+        problems.append(f"--list -d 0627: lists nothing: {filtered[:200]!r}")
+    problems += [f"-d 0627: {problem}" for problem in checkList(filtered, lsusbFiltered)]
+    return problems
 
 
 def checkCopiedTree(dump: pathlib.Path, tree: pathlib.Path):
