@@ -20,14 +20,16 @@
 namespace {
 
 const char* const usage =
-    "usage: vorlank-dump [--machine FILE | --root DIR] [--json | --tree | --list] [--details]\n"
-    "                    [-d VENDOR:[PRODUCT]] [-s [[BUS]:][DEVICE]] [--path PORTPATH]\n"
-    "                    [--capture FILE] [--capture-ids] [--mask-serials] [-h | --help] [--version]\n";
+    "usage: vorlank-dump [--machine FILE | --root DIR] [--json | --tree | --list]\n"
+    "                    [--details] [-d VENDOR:[PRODUCT]] [-s [[BUS]:][DEVICE]]\n"
+    "                    [--path PORTPATH] [--capture FILE] [--capture-ids]\n"
+    "                    [--mask-serials] [-h | --help] [--version]\n";
 
 const char* const help =
-    "usage: vorlank-dump [--machine FILE | --root DIR] [--json | --tree | --list] [--details]\n"
-    "                    [-d VENDOR:[PRODUCT]] [-s [[BUS]:][DEVICE]] [--path PORTPATH]\n"
-    "                    [--capture FILE] [--capture-ids] [--mask-serials] [-h | --help] [--version]\n"
+    "usage: vorlank-dump [--machine FILE | --root DIR] [--json | --tree | --list]\n"
+    "                    [--details] [-d VENDOR:[PRODUCT]] [-s [[BUS]:][DEVICE]]\n"
+    "                    [--path PORTPATH] [--capture FILE] [--capture-ids]\n"
+    "                    [--mask-serials] [-h | --help] [--version]\n"
     "\n"
     "Scans the USB tree once, as Vorlank's window does at its start, and prints\n"
     "every node with its report.\n"
