@@ -15,7 +15,7 @@
 struct NodeTable {
     std::vector<TreeItem> nodeItems;
     std::vector<std::string> nodeReports;
-    std::vector<std::vector<ReportLineSpan>> nodeReportLines;  // where appendReportLine put each line
+    std::vector<std::vector<ReportLineSpan>> nodeReportLines;  // lines that a split at CR LF would cut wrongly
     std::vector<NodePlace> nodePlaces;  // what the scan made each node, and where
 };
 
@@ -43,11 +43,13 @@ NodePlace& nodePlace(std::int32_t node);
 // The current node's kind and place, as its creator found it.
 void recordNodePlace(const NodePlace& place);
 
-// The lines appendReportLine wrote into the node's report, in order.
+// Where appendReportLine put the node's lines that a split at each CR LF
+// and the first TAB would cut wrongly (reportLinesOf splits the rest so).
 const std::vector<ReportLineSpan>& nodeReportLineSpans(std::int32_t node);
 
-// label + TAB + value + CR LF at the end of the current node's report, the
-// line's place kept beside it.
+// label + TAB + value + CR LF at the end of the current node's report; the
+// line's place is kept beside it when a CR or LF inside (or a TAB in the
+// label) would otherwise pass for the report's own.
 void appendReportLine(const std::string& label, const std::string& value);
 
 // Adds a tree item as the last child of parentItem (0: top level); its

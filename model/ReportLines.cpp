@@ -1,5 +1,7 @@
 #include "model/ReportLines.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::size_t lineEndBytes = 2;  // CR LF
@@ -42,6 +44,10 @@ std::vector<ReportLine> reportLinesOf(const std::string& report, const std::vect
 }
 
 std::string withLineBreaksEscaped(std::string_view text) {
+    // Almost every text has neither: it goes out as it is, at the cost of two memchr.
+    if (std::memchr(text.data(), '\r', text.size()) == nullptr &&
+        std::memchr(text.data(), '\n', text.size()) == nullptr)
+        return std::string(text);
     std::string escaped;
     escaped.reserve(text.size());
     for (const char c : text) {

@@ -1,8 +1,10 @@
-// Where each line of a report lies, kept beside the report's bytes: which
-// bytes are a line's label and its value (what a driver, a device or a file
-// said) and which are the report's own TAB and line end. A front end that
+// Where a line of a report lies, kept beside the report's bytes for each
+// line whose label or value holds what could pass for the report's own TAB
+// or line end: which bytes are the label and the value (what a driver, a
+// device or a file said) and which are the report's own. A front end that
 // splits a report by these never takes a CR LF inside a device's string for
-// the end of a line.
+// the end of a line; every other line ends at its CR LF and splits at its
+// first TAB, as reports always did.
 #pragma once
 
 #include <cstdint>

@@ -45,12 +45,38 @@ TEST_F(NodeTableTest, ReportLinesAreSplitWhereTheyWereWritten) {
     const Lines written = {
         {"Vorlank", ""}, {"", ""}, {"Product|", "Mouse\r\nSerial\tX"}, {"Failure\r\nmore|", ""}, {"|", ""}};
     EXPECT_EQ(split(nodeReport(0), nodeReportLineSpans(0)), written);
+    EXPECT_EQ(nodeReportLineSpans(0).size(), 2u);  // a plain line splits right without one
     const Lines byLineEnds = {{"Vorlank", ""}, {"", ""}, {"Product|", "Mouse"}, {"Serial|", "X"}, {"Failure", ""},
                               {"more|", ""},   {"|", ""}};
     EXPECT_EQ(split(nodeReport(0), {}), byLineEnds);
     EXPECT_EQ(split(nodeReport(0), {{100, 101, 102}}), byLineEnds);
     emptyNodeReports();
     EXPECT_TRUE(nodeReportLineSpans(0).empty());
+}
+
+// The look for line breaks reads eight bytes at a time: a CR or LF is found
+// at every place of a value or label of every length, at a report's start
+// (no bytes before it) and further on, and other bytes keep a line plain.
+TEST_F(NodeTableTest, EveryLineBreakGetsItsLineKept) {
+    for (const std::size_t before : {0u, 11u}) {
+        for (std::size_t length = 1; length <= 20; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                for (const char brk : {'\r', '\n'}) {
+                    emptyNodeReports();
+                    nodeReport(0) = std::string(before, '-');
+                    std::string text(length, '\xFF');
+                    text[at] = brk;
+                    appendReportLine("Label", text);
+                    appendReportLine(text, "value");
+                    ASSERT_EQ(nodeReportLineSpans(0).size(), 2u) << before << " " << length << " " << at;
+                }
+            }
+            emptyNodeReports();
+            nodeReport(0) = std::string(before, '-');
+            appendReportLine(std::string(length, '\x0C') + "\x0E\x1B\x80", std::string(length, '\x0B'));
+            EXPECT_TRUE(nodeReportLineSpans(0).empty()) << length;
+        }
+    }
 }
 
 TEST_F(NodeTableTest, ReportsGoToTheCurrentNode) {
