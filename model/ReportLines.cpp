@@ -45,8 +45,9 @@ std::vector<ReportLine> reportLinesOf(const std::string& report, const std::vect
 
 std::string withLineBreaksEscaped(std::string_view text) {
     // Almost every text has neither: it goes out as it is, at the cost of two memchr.
-    if (std::memchr(text.data(), '\r', text.size()) == nullptr &&
-        std::memchr(text.data(), '\n', text.size()) == nullptr)
+    // An empty view may have no data at all, which memchr must not be given.
+    if (text.empty() || (std::memchr(text.data(), '\r', text.size()) == nullptr &&
+                         std::memchr(text.data(), '\n', text.size()) == nullptr))
         return std::string(text);
     std::string escaped;
     escaped.reserve(text.size());

@@ -1,5 +1,6 @@
 // vorlank-dump: one scan, as the window's start runs it, printed as text
 // for people or as the dump JSON.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -89,7 +90,8 @@ enum class OutputForm { text, json, tree, list };
 struct Options {
     PlatformChoice choice;
     OutputForm form = OutputForm::text;
-    int forms = 0;  // how many of --json, --tree, --list were given
+    bool formGiven = false;
+    bool formsDiffer = false;  // two of --json, --tree, --list
     bool details = false;
     NodeFilter filter;
     std::vector<std::string> detailOptions;  // the options given that read the kernel's details
@@ -119,10 +121,17 @@ bool detailsAvailable(const Options& options, std::string* fault) {
 
 bool readsDetails(const Options& options) { return !options.detailOptions.empty(); }
 
+// Each named once in a message, however often it was given.
+void addDetailOption(Options* options, const std::string& option) {
+    std::vector<std::string>& given = options->detailOptions;
+    if (std::find(given.begin(), given.end(), option) == given.end()) given.push_back(option);
+}
+
 void takeForm(Options* options, OutputForm form, const std::string& option) {
+    if (options->formGiven && options->form != form) options->formsDiffer = true;
     options->form = form;
-    ++options->forms;
-    if (form == OutputForm::tree || form == OutputForm::list) options->detailOptions.push_back(option);
+    options->formGiven = true;
+    if (form == OutputForm::tree || form == OutputForm::list) addDetailOption(options, option);
 }
 
 // A filter's value into the options; missing or malformed: false, with the fault.
@@ -135,7 +144,7 @@ ValueOption takeFilter(const char* name, FilterReader read, int argc, char** arg
     if (taken == ValueOption::missing) *fault = std::string(name) + " needs an argument";
     if (taken != ValueOption::taken) return taken;
     if (!read(value, &options->filter, fault)) return ValueOption::missing;
-    if (std::string(name) != "-d") options->detailOptions.push_back(name);
+    if (std::string(name) != "-d") addDetailOption(options, name);
     return taken;
 }
 
@@ -175,7 +184,7 @@ bool takeFlag(const std::string& option, Options* options) {
 
 // The forms that exclude each other, and --details, which adds to two of them.
 bool formsAgree(Options* options, std::string* fault) {
-    if (options->forms > 1) {
+    if (options->formsDiffer) {
         *fault = "--json, --tree and --list exclude each other";
         return false;
     }
