@@ -22,10 +22,14 @@ const char* const missingFileText =
     "and save as Usb-id.txt\r\n"
     "So vendor name and product name can be aviaiable.";
 
+std::string missingFileNote;
+
 void loadUsbIdLines() {
     usbIdLoadTried = true;
     if (!platform->idFilePresent(usbIdFileName)) {
-        platform->messageBox(missingFileText, missingFileCaption);
+        const std::string text =
+            missingFileNote.empty() ? missingFileText : missingFileText + ("\r\n" + missingFileNote);
+        platform->messageBox(text.c_str(), missingFileCaption);
         return;
     }
     if (platform->readIdFile(usbIdFileName, &usbIdText)) usbIdLines = splitUsbIdLines(usbIdText);
@@ -106,6 +110,21 @@ UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& product
     }
     return names;
 }
+
+std::string lookupUsbIdClassName(std::uint8_t classCode) {
+    static const char digits[] = "0123456789abcdef";
+    const char head[] = {'C', ' ', digits[classCode >> 4], digits[classCode & 15], ' ', ' '};
+    for (std::size_t i = 0; i < usbIdLines.size(); ++i) {
+        const std::string_view line = usbIdLines[i];
+        if (line.size() < sizeof head || line.compare(0, sizeof head, std::string_view(head, sizeof head)) != 0)
+            continue;
+        usedLines.insert(i);
+        return std::string(line.substr(sizeof head));
+    }
+    return std::string();
+}
+
+void useMissingIdListNote(const std::string& note) { missingFileNote = note; }
 
 std::string usedUsbIdLines() {
     std::string text;

@@ -1,6 +1,7 @@
 // Vendor and product names from the local copy of the public USB ID list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,16 @@ std::string usedUsbIdLines();
 
 // vendorHex and productHex: four hexadecimal digits each.
 UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
+
+// The name of the ID list's device class ("C 03  Human Interface Device"),
+// from the list the run has loaded; empty where it names none. The line
+// counts as used, so that a capture's list names the class too.
+std::string lookupUsbIdClassName(std::uint8_t classCode);
+
+// A line that the box saying the list is missing adds from now on, on a
+// system that has the list to install (empty, as at start: the box as
+// vorlank.exe shows it). The front end gives it before each scan.
+void useMissingIdListNote(const std::string& note);
 
 // The file's bytes split into lines: CR LF, CR or LF ends a line, Ctrl-Z
 // ends the text. The views point into bytes.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ReportLines.h"
 #include "platform/NodePlace.h"
 #include "platform/Platform.h"
 #include "platform/UsbRecords.h"
@@ -15,6 +16,7 @@
 struct NodeTable {
     std::vector<TreeItem> nodeItems;
     std::vector<std::string> nodeReports;
+    std::vector<std::vector<ReportLineSpan>> nodeReportLines;  // lines that a split at CR LF would cut wrongly
     std::vector<NodePlace> nodePlaces;  // what the scan made each node, and where
 };
 
@@ -26,7 +28,7 @@ extern std::int32_t currentNode;
 // Start-up: the table with its first 151 empty entries.
 void createNodeTable();
 
-// Before a rescan: every report and place emptied; items stay as they are
+// Before a rescan: every report, its lines and every place emptied; items stay as they are
 // (each entry is written before it is read).
 void emptyNodeReports();
 
@@ -45,7 +47,13 @@ void recordNodePlace(const NodePlace& place);
 // A device's or hub's device descriptor into its place.
 void recordDeviceDescriptor(NodePlace& place, const USB_DEVICE_DESCRIPTOR& descriptor);
 
-// label + TAB + value + CR LF at the end of the current node's report.
+// Where appendReportLine put the node's lines that a split at each CR LF
+// and the first TAB would cut wrongly (reportLinesOf splits the rest so).
+const std::vector<ReportLineSpan>& nodeReportLineSpans(std::int32_t node);
+
+// label + TAB + value + CR LF at the end of the current node's report; the
+// line's place is kept beside it when a CR or LF inside (or a TAB in the
+// label) would otherwise pass for the report's own.
 void appendReportLine(const std::string& label, const std::string& value);
 
 // Adds a tree item as the last child of parentItem (0: top level); its

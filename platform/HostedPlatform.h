@@ -3,10 +3,12 @@
 // blocks of each device, device events for hot-plug and a note on what the
 // user may not reach.
 //
-// The table is optional: the Win32, simulated and recording tables have
-// none, and every front end works without it. It is chosen at start-up with
-// the platform table, and the scan never calls it: the front ends do,
-// around a scan and for the nodes they show.
+// The table is optional: the Win32 table has none, the simulated table one
+// only for a machine file that holds what a hosted system answered (a
+// capture's "hosted" section), and every front end works without it. It is
+// chosen at start-up with the platform table, and the scan never calls it:
+// the front ends do, around a scan and for the nodes they show. The
+// recording table's wrapper keeps its answers for a capture.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,9 @@ struct HostedPlatformOps {
     void (*scanEnds)();
 
     // The system's details of the node the scan found at place (its kind
-    // included, which the caller adds as the first field itself). False,
+    // excluded, which the caller adds as the first field itself). False,
     // leaving *details empty, when the system does not know the place.
+    // Null where the system gives no details at all.
     bool (*nodeDetails)(const NodePlace& place, NodeDetails* details);
 
     // The raw descriptor blocks of the device or hub at place (for a
@@ -71,6 +74,10 @@ struct HostedPlatformOps {
     // After a scan: one line (ASCII) saying why it shows less than it could
     // (no right to send control requests, a copied tree); empty otherwise.
     std::string (*accessNote)();
+
+    // Before a scan: a line (ASCII) that the box saying the USB ID list is
+    // missing adds, where the system has the list to install; empty for none.
+    std::string (*missingIdListNote)();
 };
 
 // Null where the platform adds nothing.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,13 @@ struct NodePlace {
     std::uint32_t failedStringRequests = 0;
     std::uint32_t lastStringError = 0;
 };
+
+// idVendor and idProduct of the device descriptor (little-endian, at 8 and 10).
+inline std::uint16_t descriptorWord(const NodePlace& place, std::size_t at) {
+    return static_cast<std::uint16_t>(place.deviceDescriptor[at] | place.deviceDescriptor[at + 1] << 8);
+}
+inline std::uint16_t vendorIdOf(const NodePlace& place) { return descriptorWord(place, 8); }
+inline std::uint16_t productIdOf(const NodePlace& place) { return descriptorWord(place, 10); }
 
 // Ports are one kind of place, and what hangs on a port another: a device
 // or a hub keeps the place of its port whichever of the two it is.

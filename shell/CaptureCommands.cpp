@@ -5,7 +5,10 @@
 #include "platform/simulated/SimulatedPlatform.h"
 #include "shell/ScanCommands.h"
 
-void startCapturing() { usePlatform(recordingPlatformOver(platform)); }
+void startCapturing() {
+    usePlatform(recordingPlatformOver(platform));
+    useHostedPlatform(recordingHostedPlatformOver(hostedPlatform));
+}
 
 Capture captureOfScan(bool maskSerials, bool withIdLines) {
     CaptureOptions options;
@@ -15,11 +18,12 @@ Capture captureOfScan(bool maskSerials, bool withIdLines) {
     return captureOfRecording(options);
 }
 
-bool replayMachine(const std::string& machineJson, const std::string& sourceName, std::string* message) {
+bool replayMachine(const std::string& machineJson, const std::string& sourceName, std::string* message,
+                   AfterScan afterScan) {
     if (!loadSimulatedMachineText(machineJson, sourceName, message)) return false;
     forgetRun();
     usePlatform(&simulatedPlatform);
-    useHostedPlatform(nullptr);  // a machine file is no live system
-    runFirstScan();
+    useHostedPlatform(simulatedHostedPlatformOfMachine());  // what the captured system said, never a live one
+    runFirstScan(afterScan);
     return true;
 }

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/recording/RecordingPlatform.h"
+#include "shell/ScanCommands.h"
 
-// Puts the recording table over the table in use; call before the first scan.
+// Puts the recording table over the table in use, and its hosted half over
+// the hosted table; call before the first scan.
 void startCapturing();
 
 // The machine file of the scan recorded last. withIdLines: the ID list lines
@@ -14,7 +16,8 @@ void startCapturing();
 Capture captureOfScan(bool maskSerials, bool withIdLines);
 
 // Forgets the run (tree, messages, ID list, node table) and runs the first
-// scan over the machine file's text on the simulated table, which adds no
-// hosted platform's extras. False, with the
-// loader's message, when the text is no valid machine.
-bool replayMachine(const std::string& machineJson, const std::string& sourceName, std::string* message);
+// scan over the machine file's text on the simulated table, with the hosted
+// answers the file holds (afterScan reads them, as after a live scan).
+// False, with the loader's message, when the text is no valid machine.
+bool replayMachine(const std::string& machineJson, const std::string& sourceName, std::string* message,
+                   AfterScan afterScan = nullptr);

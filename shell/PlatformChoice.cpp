@@ -12,7 +12,7 @@ bool selectPlatform(const PlatformChoice& choice, std::string* message) {
     if (!choice.machineFile.empty()) {
         if (!loadSimulatedMachine(choice.machineFile, message)) return false;
         usePlatform(&simulatedPlatform);
-        useHostedPlatform(nullptr);
+        useHostedPlatform(simulatedHostedPlatformOfMachine());  // a capture's kernel details, if it has them
         return true;
     }
 #ifdef _WIN32
@@ -28,14 +28,5 @@ bool selectPlatform(const PlatformChoice& choice, std::string* message) {
     usePlatform(&linuxPlatform);
     useHostedPlatform(&linuxHostedPlatform);
     return true;
-#endif
-}
-
-bool choiceGivesDetails(const PlatformChoice& choice) {
-#ifdef _WIN32
-    (void)choice;
-    return false;
-#else
-    return choice.machineFile.empty();
 #endif
 }

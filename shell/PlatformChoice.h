@@ -9,11 +9,8 @@ struct PlatformChoice {
 };
 
 // Prepares and selects the table, and the hosted platform's extras beside
-// it: the simulated machine when machineFile is set, a copied tree when
-// rootDir is set, the live machine otherwise. False, with a message for the
-// user, when it cannot be used.
+// it: the simulated machine when machineFile is set (with the hosted answers
+// a capture holds), a copied tree when rootDir is set, the live machine
+// otherwise. False, with a message for the user, when it cannot be used.
+// Whether it gives details is known only then (platformGivesDetails).
 bool selectPlatform(const PlatformChoice& choice, std::string* message);
-
-// Whether the table that choice selects gives the system's details of each
-// node (a live or copied Linux tree does; a simulated machine does not).
-bool choiceGivesDetails(const PlatformChoice& choice);

@@ -3,6 +3,7 @@
 #include "lookup/UsbIdDatabase.h"
 #include "model/NodeTable.h"
 #include "platform/HostedPlatform.h"
+#include "platform/common/IdListRead.h"
 #include "platform/common/MessageLog.h"
 #include "scan/HostControllerScan.h"
 #include "scan/ScanState.h"
@@ -12,6 +13,7 @@ namespace {
 // The scan's requests stay exactly those of a bare scan: the hosted
 // platform's begin and end only frame them.
 void scanAndSelectRoot(AfterScan afterScan) {
+    useMissingIdListNote(hostedPlatform != nullptr ? hostedPlatform->missingIdListNote() : std::string());
     if (hostedPlatform != nullptr) hostedPlatform->scanBegins();
     scanUsbTree();
     platform->treeSelect(nodeItem(0));
@@ -44,12 +46,21 @@ void forgetRun() {
     createNodeTable();
     shownMessages.clear();
     forgetUsbIdDatabase();
+    usbIdListRead.clear();
 }
+
+std::string usbIdListInUse() { return usbIdLines.empty() ? std::string() : usbIdListRead; }
 
 const std::string& reportOfNode(std::intptr_t node) {
     static const std::string none;
     if (node < 0 || node >= nodeCount()) return none;
     return nodeReport(static_cast<std::int32_t>(node));
+}
+
+const std::vector<ReportLineSpan>& reportLineSpansOfNode(std::intptr_t node) {
+    static const std::vector<ReportLineSpan> none;
+    if (node < 0 || node >= nodeCount()) return none;
+    return nodeReportLineSpans(static_cast<std::int32_t>(node));
 }
 
 const NodePlace& placeOfNode(std::intptr_t node) {

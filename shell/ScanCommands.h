@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "model/ReportLines.h"
 #include "platform/NodePlace.h"
 
 // What a front end reads of the tree right after a scan, while the hosted
@@ -29,9 +31,18 @@ void forgetScan();
 // How the front end shows a message box stays its own.
 void forgetRun();
 
+// After a scan: the file whose vendor and product names the reports show
+// ("Usb-id.txt", "/usr/share/misc/usb.ids", "the machine file"); empty
+// when no list was read (the box has said so).
+std::string usbIdListInUse();
+
 // The report of the node an item's lParam names; empty for a number that
 // names no node.
 const std::string& reportOfNode(std::intptr_t node);
+
+// Where each line of that report lies (its label and value apart from the
+// report's own TAB and line end); empty for a number that names no node.
+const std::vector<ReportLineSpan>& reportLineSpansOfNode(std::intptr_t node);
 
 // The kind and place the scan recorded for the node an item's lParam names;
 // kind none for a number that names no node.

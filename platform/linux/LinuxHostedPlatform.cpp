@@ -92,6 +92,9 @@ std::string linuxAccessNote() {
     return "No write access to /dev/bus/usb: no control requests (README: The Linux port)";
 }
 
+// Debian's package puts it where the table looks first.
+std::string linuxMissingIdListNote() { return "Debian's package usb.ids holds the list: apt install usb.ids"; }
+
 }  // namespace
 
 const HostedPlatformOps linuxHostedPlatform{
@@ -106,4 +109,5 @@ const HostedPlatformOps linuxHostedPlatform{
     .readDeviceEvents = readUsbDeviceEvents,
     .closeDeviceEvents = closeDeviceEvents,
     .accessNote = linuxAccessNote,
+    .missingIdListNote = linuxMissingIdListNote,
 };

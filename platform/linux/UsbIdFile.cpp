@@ -2,10 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
+
+#include "platform/common/IdListRead.h"
 #include "platform/common/InputFile.h"
 #include "platform/linux/SysfsFiles.h"
 
 namespace {
+
+std::vector<std::string> systemLists(std::begin(systemUsbIdLists), std::end(systemUsbIdLists));
 
 bool visibleRegularFile(const char* fileName) {
     struct stat status {};
@@ -24,12 +29,15 @@ bool entryExists(const std::string& path) {
 
 std::string linuxIdFileInUse(const char* fileName) {
     if (visibleRegularFile(fileName)) return fileName;
-    for (const char* list : systemUsbIdLists) {
-        const std::string path = rootedPath(list);
-        if (entryExists(path)) return path;
-    }
+    if (!sysfsRoot.prefix.empty())
+        for (const char* list : systemUsbIdLists)
+            if (entryExists(rootedPath(list))) return rootedPath(list);
+    for (const std::string& list : systemLists)
+        if (entryExists(list)) return list;
     return std::string();
 }
+
+void useSystemUsbIdLists(const std::vector<std::string>& paths) { systemLists = paths; }
 
 bool linuxIdFilePresent(const char* fileName) { return !linuxIdFileInUse(fileName).empty(); }
 
@@ -37,6 +45,7 @@ bool linuxReadIdFile(const char* fileName, std::string* bytes) {
     bytes->clear();
     const std::string path = linuxIdFileInUse(fileName);
     if (path.empty()) return false;
+    usbIdListRead = path;
     std::string reason;
     if (readInputFile(path, bytes, &reason)) return true;
     showUnreadableIdList(path, reason);

@@ -278,6 +278,61 @@ void putIdList(Json& machine, const IdListFacts& facts, const std::string* idLin
         machine["usbIds"] = latin1Text(*idLines);
 }
 
+/* --- What the hosted table answered --- */
+
+// Text where the bytes are UTF-8, else their hex: the system's texts are
+// bytes, which a replay must get back exactly.
+Json bytesJson(const std::string& bytes) {
+    std::uint32_t point = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = decodeUtf8Sequence(bytes, at, &point);
+        if (length == 0) return Json{{"hex", hexOf(bytes)}};
+        at += length;
+    }
+    return Json(bytes);
+}
+
+Json detailsJson(const NodeDetails& details) {
+    Json fields = Json::array();
+    for (const DetailField& field : details) {
+        Json object{{"key", bytesJson(field.key)}, {"label", bytesJson(field.label)}};
+        if (field.records.empty()) {
+            object["json"] = bytesJson(field.json);
+            object["shown"] = bytesJson(field.shown);
+        } else {
+            Json records = Json::array();
+            for (const NodeDetails& record : field.records) records.push_back(detailsJson(record));
+            object["records"] = records;
+        }
+        fields.push_back(object);
+    }
+    return fields;
+}
+
+// Each place the system knew, by its key, with room beside "details" for
+// more of what the system holds of it (raw descriptor blocks and the like).
+Json hostedJson(const Recording& recording) {
+    const HostedRecording& hosted = recording.hosted;
+    Json section = Json::object();
+    if (hosted.givesDetails) {
+        Json nodes = Json::object();
+        for (const auto& [key, details] : hosted.details)
+            nodes[windows1252Text(key)] = Json{{"details", detailsJson(details)}};
+        section["nodes"] = nodes;
+    }
+    if (!hosted.reportTexts.empty()) {
+        Json texts = Json::array();
+        for (const auto& [utf8, converted] : hosted.reportTexts)
+            texts.push_back(Json{{"text", bytesJson(utf8)}, {"shown", bytesJson(converted)}});
+        section["reportTexts"] = texts;
+    }
+    // Only a replay that shows the box needs its words.
+    const bool listMissing = recording.idList.present && !*recording.idList.present;
+    if (listMissing && !hosted.missingIdListNote.empty())
+        section["missingIdListNote"] = bytesJson(hosted.missingIdListNote);
+    return section;
+}
+
 }  // namespace
 
 std::string changedHead(const std::string& before, const std::string& after) {
@@ -296,5 +351,6 @@ std::string machineJsonOf(const Recording& recording, const std::string* idLines
     machine["localeNames"] = localeNamesJson(recording);
     if (!recording.ansiTexts.empty()) machine["ansiTexts"] = ansiTextsJson(recording);
     putIdList(machine, recording.idList, idLines);
+    if (recording.hosted.recorded) machine["hosted"] = hostedJson(recording);
     return machine.dump(2) + "\n";
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HostedPlatform.h"
 #include "platform/Platform.h"
 
 // One driver request: the caller's record before and after the call, as
@@ -60,6 +61,17 @@ struct IdListFacts {
     std::optional<bool> readable;
 };
 
+// What the hosted table answered beside the platform table, for the
+// capture's "hosted" section.
+struct HostedRecording {
+    bool recorded = false;  // the scan ran over a hosted table
+    bool givesDetails = false;  // whose system gives details
+    std::map<std::string, NodeDetails> details;  // by placeKey, the places the system knew
+    std::map<std::string, std::string> reportTexts;  // a details text to its conversion, where they differ
+    std::string missingIdListNote;
+    int inexactAnswers = 0;  // a place or a text answered two ways
+};
+
 struct Recording {
     std::map<std::string, RecordedDevice> devices;       // by path bytes
     std::map<std::string, RecordedKey> registry;         // by folded full path
@@ -67,8 +79,12 @@ struct Recording {
     std::map<std::uint16_t, std::array<std::string, 3>> localeNames;
     std::map<std::string, std::string> ansiTexts;        // only where 1252 would differ
     IdListFacts idList;
+    HostedRecording hosted;
     int inexactAnswers = 0;  // outside the devices
 };
+
+// The recording the tables add to now.
+Recording& activeRecording();
 
 // Serial number strings and their texts elsewhere become "X"s.
 void maskSerialNumbers(Recording& recording);

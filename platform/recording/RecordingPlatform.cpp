@@ -225,15 +225,19 @@ const PlatformOps* tableBeneathRecording(const PlatformOps* table) {
 }
 
 void startRecordedScan() {
-    const IdListFacts idList = recording.idList;
-    recording = Recording{};
-    recording.idList = idList;
+    Recording next;
+    next.idList = recording.idList;
+    next.hosted.recorded = recording.hosted.recorded;
+    next.hosted.givesDetails = recording.hosted.givesDetails;
+    recording = std::move(next);
 }
+
+Recording& activeRecording() { return recording; }
 
 Capture captureOfRecording(const CaptureOptions& options) {
     Recording captured = recording;
     if (options.maskSerials) maskSerialNumbers(captured);
-    int inexact = captured.inexactAnswers;
+    int inexact = captured.inexactAnswers + captured.hosted.inexactAnswers;
     for (const auto& [path, device] : captured.devices) {
         inexact += device.inexact;
         for (const RecordedAnswer* answer : {&device.driverKeyName, &device.rootHubName, &device.nodeInformation})

@@ -5,11 +5,18 @@
 
 #include <string>
 
+#include "platform/HostedPlatform.h"
 #include "platform/Platform.h"
 
 // The recording table over inner (any table but itself). Recording starts
 // empty; the answers of every later operation are kept.
 const PlatformOps* recordingPlatformOver(const PlatformOps* inner);
+
+// The hosted table over inner, which keeps the answers that a replay needs
+// (the details of each place, their conversion to the report's charset, the
+// missing-list box's note) beside the recording table's; null when inner
+// is. Call after recordingPlatformOver, which starts the recording afresh.
+const HostedPlatformOps* recordingHostedPlatformOver(const HostedPlatformOps* inner);
 
 // The table the recording table passes to when table is the recording
 // table, else table itself: for code that asks which system it runs on.
@@ -17,7 +24,7 @@ const PlatformOps* tableBeneathRecording(const PlatformOps* table);
 
 // Before a rescan: the answers of the scans before are forgotten, so that a
 // capture holds one scan. The ID list's answers stay, since it is read once
-// a run.
+// a run, and so does which hosted table is recorded.
 void startRecordedScan();
 
 struct CaptureOptions {

@@ -8,6 +8,7 @@
 #include "platform/common/InputFile.h"
 #include "platform/common/Windows1252.h"
 #include "platform/simulated/DeviceAnswers.h"
+#include "platform/simulated/HostedSection.h"
 #include "platform/simulated/MachineJson.h"
 #include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
@@ -185,17 +186,18 @@ bool readDevicesSection(MachineReading& reading, const Json& value, const std::s
     return readDevices(reading, value, at, &machine->devices);
 }
 
+bool readHosted(MachineReading& reading, const Json& value, const std::string& at, SimulatedMachine* machine) {
+    return readHostedSection(reading, value, at, &machine->hosted);
+}
+
 bool readMachine(MachineReading& reading, const Json& document, SimulatedMachine* machine) {
     if (!expectObject(reading, document, "")) return false;
     const struct {
         const char* name;
         SectionReader read;
     } sections[] = {
-        {"devices", readDevicesSection},
-        {"registry", readRegistry},
-        {"errorTexts", readErrorTexts},
-        {"localeNames", readLocaleNames},
-        {"ansiTexts", readAnsiTexts},
+        {"devices", readDevicesSection},  {"registry", readRegistry},   {"errorTexts", readErrorTexts},
+        {"localeNames", readLocaleNames}, {"ansiTexts", readAnsiTexts}, {"hosted", readHosted},
     };
     for (const auto& section : sections) {
         const auto found = document.find(section.name);

@@ -3,6 +3,7 @@
 // would (on Windows a hidden or system file counts as missing).
 #include <filesystem>
 
+#include "platform/common/IdListRead.h"
 #include "platform/common/InputFile.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedOperations.h"
@@ -44,7 +45,9 @@ bool simulatedReadIdFile(const char* fileName, std::string* bytes) {
     if (simulatedMachine.usbIdsMissing || simulatedMachine.usbIdsUnreadable) return false;
     if (simulatedMachine.usbIdsGiven) {
         *bytes = simulatedMachine.usbIds;
+        usbIdListRead = machineFileIdList;
         return true;
     }
+    usbIdListRead = fileName;
     return readRealIdFile(fileName, bytes);
 }

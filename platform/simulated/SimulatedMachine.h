@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HostedPlatform.h"
 #include "platform/Platform.h"
 #include "platform/simulated/MachineFields.h"
 
@@ -52,6 +53,16 @@ struct RegistryKeyData {
     std::map<std::string, RegistryData> values;  // by folded name (RegistryNames.h)
 };
 
+// "hosted": what a hosted system answered beside the Windows calls when
+// the machine was captured, for the simulated table's hosted half.
+struct SimulatedHosted {
+    bool given = false;
+    bool hasDetails = false;  // "nodes" is there
+    std::map<std::string, NodeDetails> details;  // by placeKey, its device path in Windows-1252
+    std::map<std::string, std::string> reportTexts;  // a details text to its conversion, where they differ
+    std::string missingIdListNote;
+};
+
 struct SimulatedMachine {
     std::map<std::string, SimulatedDevice> devices;      // by path in Windows-1252
     std::map<std::string, RegistryKeyData> registry;     // by folded full path (RegistryNames.h)
@@ -64,6 +75,7 @@ struct SimulatedMachine {
     // "ansiTexts": UTF-16LE units to the ANSI bytes they convert to, where
     // the machine's code page is not Windows-1252 (a captured machine).
     std::map<std::string, std::string> ansiTexts;
+    SimulatedHosted hosted;
 };
 
 extern SimulatedMachine simulatedMachine;

@@ -5,9 +5,15 @@
 
 #include <string>
 
+#include "platform/HostedPlatform.h"
 #include "platform/Platform.h"
 
 extern const PlatformOps simulatedPlatform;
+
+// The hosted table of the machine loaded last: one that answers from its
+// "hosted" section (with details where the section has "nodes"), or null
+// for a machine file without one, as for every Windows machine.
+const HostedPlatformOps* simulatedHostedPlatformOfMachine();
 
 // Reads the machine description, replacing any machine loaded before. False,
 // with one message naming the file and the place of the fault, when the file

@@ -5,17 +5,19 @@
 #include <cstdlib>
 
 #include "lookup/UsbIdDatabase.h"
+#include "model/ReportLines.h"
 #include "platform/common/DetailValues.h"
 
 namespace {
 
 void addLines(std::string& text, const NodeDetails& fields, const std::string& indent);
 
+// Labels and values may come from a machine file: none of their bytes ends a line.
 void addRecordLines(std::string& text, const DetailField& field, const std::string& indent) {
     for (const NodeDetails& record : field.records) {
         // The record's first field (its name) heads it.
         const std::string name = record.empty() ? std::string() : record.front().shown;
-        text += indent + field.label + " " + name + "\t\r\n";
+        text += indent + withLineBreaksEscaped(field.label + " " + name) + "\t\r\n";
         addLines(text, NodeDetails(record.begin() + (record.empty() ? 0 : 1), record.end()), indent + "  ");
     }
 }
@@ -25,17 +27,8 @@ void addLines(std::string& text, const NodeDetails& fields, const std::string& i
         if (!field.records.empty())
             addRecordLines(text, field, indent);
         else
-            text += indent + field.label + "\t" + field.shown + "\r\n";
+            text += indent + withLineBreaksEscaped(field.label) + "\t" + withLineBreaksEscaped(field.shown) + "\r\n";
     }
-}
-
-// The class name of the ID list's "C xx  Name" line, as the reports' lookups loaded it.
-std::string className(const std::string& classCode) {
-    char head[8];
-    std::snprintf(head, sizeof head, "C %02x  ", static_cast<unsigned>(std::strtoul(classCode.c_str(), nullptr, 10) & 0xFF));
-    for (const std::string_view line : usbIdLines)
-        if (line.compare(0, 6, head) == 0) return std::string(line.substr(6));
-    return {};
 }
 
 void nameClassOf(NodeDetails& record) {
@@ -44,7 +37,8 @@ void nameClassOf(NodeDetails& record) {
     if (found == record.end() || found->json.empty() ||
         found->json.find_first_not_of("0123456789") != std::string::npos)
         return;
-    const std::string name = className(found->json);
+    const std::string name =
+        lookupUsbIdClassName(static_cast<std::uint8_t>(std::strtoul(found->json.c_str(), nullptr, 10) & 0xFF));
     if (!name.empty()) record.insert(found + 1, textField("class_name", "Class name", name));
 }
 

@@ -95,13 +95,18 @@ const NodeDetails& detailsOfNode(std::intptr_t node) {
     return read == nullptr ? none : read->fields;
 }
 
-std::string detailOfNode(std::intptr_t node, const std::string& key) {
+const DetailField* detailOfNode(std::intptr_t node, const std::string& key) {
     for (const DetailField& field : detailsOfNode(node))
-        if (field.key == key) return field.shown;
-    return {};
+        if (field.key == key) return &field;
+    return nullptr;
 }
 
-std::string deviceSpeedOfNode(std::intptr_t node) { return detailOfNode(node, "speed_mbps"); }
+std::string detailTextOfNode(std::intptr_t node, const std::string& key) {
+    const DetailField* field = detailOfNode(node, key);
+    return field != nullptr ? field->shown : std::string();
+}
+
+std::string deviceSpeedOfNode(std::intptr_t node) { return detailTextOfNode(node, "speed_mbps"); }
 
 std::string detailsReportOfNode(std::intptr_t node) {
     const ReadDetails* read = readDetailsWithDescriptorsOf(node);

@@ -40,9 +40,12 @@ const NodeDetails& detailsOfNode(std::intptr_t node);
 std::string detailsReportOfNode(std::intptr_t node);
 std::string detailsJsonOfNode(std::intptr_t node);
 
-// One field's text as the panes show it ("480 Mb/s"); empty when the node
+// The node's field of that key ("bus", "port_path"), null where it has none.
+const DetailField* detailOfNode(std::intptr_t node, const std::string& key);
+
+// That field's text as the panes show it ("480 Mb/s"); empty where the node
 // has no such field.
-std::string detailOfNode(std::intptr_t node, const std::string& key);
+std::string detailTextOfNode(std::intptr_t node, const std::string& key);
 
 // The speed of a device or hub node ("480 Mb/s"); empty for other nodes.
 std::string deviceSpeedOfNode(std::intptr_t node);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/common/MessageLog.h"
@@ -12,12 +13,22 @@
 // kernel details); the dump knows nothing of where it comes from.
 using NodeAddition = std::string (*)(std::intptr_t node);
 
+// Which nodes a dump shows (vorlank-dump's filters): every node, or those
+// marked by node number: the ones that match and their ancestors.
+struct NodeSelection {
+    bool everyNode = true;
+    std::vector<bool> marked;
+    std::vector<bool> matched;  // without the ancestors, for a flat list
+    bool shows(std::intptr_t node) const;
+    bool matches(std::intptr_t node) const;
+};
+
 // The dump format: {"nodes": [...], "selected": N, "messages": [...]}, one
 // node and one message a line. Every byte b of a text or report is the
 // character U+00b, and the output is plain ASCII: controls, '"', '\' and
 // every byte from 0x7F up are escaped. With details, each node also gets
 // "details": the JSON object that function gives, after the dump's own fields.
-std::string formatDumpJson(NodeAddition details = nullptr);
+std::string formatDumpJson(NodeAddition details = nullptr, const NodeSelection& shown = {});
 
 // How bytes from 0x80 up reach a terminal.
 enum class TerminalBytes {
@@ -32,7 +43,20 @@ enum class TerminalBytes {
 // report is followed by "Details from the kernel" and the lines that
 // function gives (report lines, their labels lined up among themselves).
 std::string formatDumpText(bool forTerminal, TerminalBytes bytes = TerminalBytes::asTheyAre,
-                           NodeAddition details = nullptr);
+                           NodeAddition details = nullptr, const NodeSelection& shown = {});
+
+// One line a node, indented a level as in the text dump, with what the
+// kernel's details and the scan say of it (like lsusb -t, ports included):
+//   [1] Bus 1: xHCI Host Controller, Driver=xhci_hcd
+//     [2] Port 1-1
+//       [3] Device 1-1: ID 0627:0001 QEMU USB Mouse (QEMU), Dev 2, 480M, Driver=usbhid
+// Item texts are shown as in the text dump (a terminal's escaping included).
+std::string formatDumpTree(bool forTerminal, TerminalBytes bytes, const NodeSelection& shown = {});
+
+// One line a device or hub, in bus and device number order (like lsusb):
+//   Bus 001 Device 002: ID 0627:0001 QEMU USB Mouse (QEMU)
+// Filtered, only those that match: a list has no tree to keep ancestors for.
+std::string formatDumpList(bool forTerminal, TerminalBytes bytes, const NodeSelection& shown = {});
 
 // One item's line and its report as formatDumpText writes them (not for a
 // terminal), without the items below it; empty for an item that is not there.

@@ -70,9 +70,10 @@ std::string jsonList(const std::vector<std::string>& entries) {
 
 }  // namespace
 
-std::string formatDumpJson(NodeAddition details) {
+std::string formatDumpJson(NodeAddition details, const NodeSelection& shown) {
     std::vector<std::string> nodes;
-    for (const MemoryTreeItem* item : itemsByNode()) nodes.push_back(nodeEntry(*item, details));
+    for (const MemoryTreeItem* item : itemsByNode())
+        if (shown.shows(item->param)) nodes.push_back(nodeEntry(*item, details));
     std::vector<std::string> messages;
     for (const ShownMessage& message : shownMessages) messages.push_back(messageEntry(message));
     return "{\n  \"nodes\": " + jsonList(nodes) + ",\n  \"selected\": " + nodeNumberOf(memoryTree.selected) +

@@ -1,6 +1,7 @@
 #include "shell/dump/StandardStreams.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,12 @@ bool writeStandardOutput(const char* program, const std::string& bytes) {
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
                  error != 0 ? std::strerror(error) : "write error");
     return false;
+}
+
+void ignoreFileSizeLimitSignal() {
+#ifdef SIGXFSZ  // not on Windows, which has no file size limit signal
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 namespace {

@@ -20,6 +20,12 @@ TerminalBytes utf8MessageBytes();
 // standard error, when any of it could not be written.
 bool writeStandardOutput(const char* program, const std::string& bytes);
 
+// A write past the file size limit (ulimit -f) then fails with EFBIG and
+// takes its error path (a message, the older file kept) instead of ending
+// the program with SIGXFSZ; SIGPIPE keeps its default, which ends a dump
+// into a closed pipe quietly.
+void ignoreFileSizeLimitSignal();
+
 // From now on, running out of memory anywhere ends the program with
 // "program: out of memory" and exit status 1 instead of an abort; restore
 // (may be null) puts the terminal back first.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "model/ReportLines.h"
 #include "platform/common/Utf8.h"
 #include "platform/common/Windows1252.h"
 
@@ -50,6 +51,10 @@ std::string terminalText(const std::string& line, TerminalBytes bytes) {
             text += c;
     }
     return text;
+}
+
+std::string shownInText(std::string_view line, bool forTerminal, TerminalBytes bytes) {
+    return forTerminal ? terminalText(std::string(line), bytes) : withLineBreaksEscaped(line);
 }
 
 std::size_t terminalColumns(const std::string& shown, TerminalBytes bytes) {

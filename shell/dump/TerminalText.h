@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "shell/dump/DumpFormat.h"
 
@@ -11,6 +12,11 @@
 // C0 controls but TAB, DEL and C1 controls as \xHH, and bytes from 0x80 up
 // converted as `bytes` says.
 std::string terminalText(const std::string& line, TerminalBytes bytes);
+
+// Bytes of one line as the text dump shows them: for a terminal as
+// terminalText makes them, else as they are; a CR or LF inside never ends
+// the line either way.
+std::string shownInText(std::string_view line, bool forTerminal, TerminalBytes bytes);
 
 // The columns terminalText's result takes (one a character).
 std::size_t terminalColumns(const std::string& shown, TerminalBytes bytes);

@@ -7,3 +7,7 @@
 // After a scan: the line for the status row, or empty when every control
 // request could be sent (or the platform adds no such note).
 std::wstring privilegeNotice();
+
+// The status row's text after the first scan: that line, then, on a hosted
+// platform, which list named the devices ("names from /usr/share/misc/usb.ids").
+std::wstring firstScanNotice();

@@ -29,8 +29,8 @@ std::wstring itemText(const MemoryTreeItem& item, int columns) {
 std::wstring nodeSuffix(const MemoryTreeItem& item) {
     std::string suffix;
     if (placeOfNode(item.param).kind == NodeKind::controller) {
-        const std::string bus = detailOfNode(item.param, "bus");
-        const std::string version = detailOfNode(item.param, "usb_version");
+        const std::string bus = detailTextOfNode(item.param, "bus");
+        const std::string version = detailTextOfNode(item.param, "usb_version");
         if (!bus.empty()) suffix = "bus " + bus + (version.empty() ? "" : ", USB " + version);
     } else {
         suffix = deviceSpeedOfNode(item.param);
@@ -173,6 +173,11 @@ void drawStatusRow(int row, const std::wstring& status) {
     putText(row, 0, COLS, cutText(shown.empty() ? keyHelp : shown, COLS, terminalState.unicodeLines), A_REVERSE);
 }
 
+// Split where the scan wrote each line, so a device's CR LF stays in its value.
+std::vector<std::wstring> nodeReportRows(std::intptr_t node, int width) {
+    return reportRows(reportOfNode(node), terminalState.encoding, width, reportLineSpansOfNode(node));
+}
+
 }  // namespace
 
 void putText(int row, int column, int width, const std::wstring& text, unsigned attributes) {
@@ -189,9 +194,9 @@ const std::vector<std::wstring>& reportRowsOf(std::intptr_t node, int width) {
     const bool details = terminalState.showDetails;
     if (kept.scanCount != terminalState.scanCount || kept.node != node || kept.width != width ||
         kept.encoding != terminalState.encoding || kept.details != details) {
-        kept = KeptReportRows{terminalState.scanCount, node, width, terminalState.encoding, details,
-                              details ? detailsRows(node, width)
-                                      : reportRows(reportOfNode(node), terminalState.encoding, width)};
+        kept = KeptReportRows{
+            terminalState.scanCount, node,    width,
+            terminalState.encoding,  details, details ? detailsRows(node, width) : nodeReportRows(node, width)};
     }
     return kept.rows;
 }

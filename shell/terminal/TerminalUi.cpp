@@ -167,7 +167,7 @@ void scanEnded() {
     forgetDetailsOfNodes();  // read again, for the nodes shown, as they are now
     switch (runningPurpose) {
         case ScanPurpose::first:
-            terminalState.status = privilegeNotice();  // said once, after the first scan
+            terminalState.status = firstScanNotice();  // said once, after the first scan
             terminalState.treeShown = true;
             // Opened after the first scan: what changed before it is in that scan.
             if (watchAfterFirstScan) startHotPlugWatch();

@@ -48,8 +48,8 @@ const char* const help =
     "\n"
     "Vendor and product names missing from a device come from Usb-id.txt in the\n"
     "current directory, else from the system's usb.ids (under --root, DIR's own\n"
-    "copy). Exit status: 0 when ended by the user, 1 when the machine cannot be\n"
-    "scanned or the terminal cannot be used, 2 for a wrong command line.\n";
+    "copy first). Exit status: 0 when ended by the user, 1 when the machine\n"
+    "cannot be scanned or the terminal cannot be used, 2 for a wrong command line.\n";
 
 enum class Parse { run, showHelp, showVersion, wrong };
 
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
         case Parse::run: break;
     }
     exitWhenOutOfMemory("vorlank", restoreTerminal);
+    ignoreFileSizeLimitSignal();
     std::setlocale(LC_ALL, "");
     std::string message;
     if (!selectPlatform(choice, &message)) {

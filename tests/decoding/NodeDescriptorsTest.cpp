@@ -69,6 +69,7 @@ const HostedPlatformOps fakeHostedTable{
     .readDeviceEvents = nullptr,
     .closeDeviceEvents = nullptr,
     .accessNote = nullptr,
+    .missingIdListNote = nullptr,
 };
 
 constexpr std::int32_t deviceNode = 1;
@@ -141,7 +142,7 @@ TEST_F(NodeDescriptors, RefusedStringsKeepTheSystemsTextsAndAreNamedOnce) {
 // A tree that shows the speed reads no blocks; the text and the JSON read
 // them once, below and after the details' own fields.
 TEST_F(NodeDescriptors, BlocksAreReadOnlyForTheTextAndTheJsonAndOnce) {
-    EXPECT_EQ(detailOfNode(deviceNode, "speed_mbps"), "480 Mb/s");
+    EXPECT_EQ(detailTextOfNode(deviceNode, "speed_mbps"), "480 Mb/s");
     EXPECT_EQ(hosted.blockReads, 0);
     const std::string text = detailsReportOfNode(deviceNode);
     EXPECT_EQ(hosted.blockReads, 1);

@@ -4,6 +4,8 @@
 #   PROGRAM, [EMULATOR], ARGS ("|"-separated), WORK (a folder made afresh),
 #   [ONLY_COMPUTER]: the dump must be "Computer" alone, also when ARGS are
 #   the only arguments (status 0)
+#   [DETAILS]: both runs with --details, compared as JSON and as text: the
+#   capture holds the kernel's details
 string(REPLACE "|" ";" arguments "${ARGS}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -17,15 +19,27 @@ function(run_dump result)
     set(${result} "${stdout}" PARENT_SCOPE)
 endfunction()
 
-# An older file of that name is replaced.
-file(WRITE "${WORK}/capture.json" "an older capture\n")
-run_dump(captured ${arguments} --json --capture capture.json)
-run_dump(replayed --machine capture.json --json)
-if(NOT captured STREQUAL replayed)
-    file(WRITE "${WORK}/captured.json" "${captured}")
-    file(WRITE "${WORK}/replayed.json" "${replayed}")
-    message(FATAL_ERROR "the replay differs: compare ${WORK}/captured.json and ${WORK}/replayed.json")
+set(forms json)
+set(details)
+if(DETAILS)
+    set(forms json text)
+    set(details --details)
 endif()
+foreach(form ${forms})
+    set(formOption)
+    if(form STREQUAL "json")
+        set(formOption --json)
+    endif()
+    # An older file of that name is replaced.
+    file(WRITE "${WORK}/capture.json" "an older capture\n")
+    run_dump(captured ${arguments} ${details} ${formOption} --capture capture.json)
+    run_dump(replayed --machine capture.json ${details} ${formOption})
+    if(NOT captured STREQUAL replayed)
+        file(WRITE "${WORK}/captured.${form}" "${captured}")
+        file(WRITE "${WORK}/replayed.${form}" "${replayed}")
+        message(FATAL_ERROR "the replay differs: compare ${WORK}/captured.${form} and ${WORK}/replayed.${form}")
+    endif()
+endforeach()
 
 run_dump(toStandardOutput ${arguments} --capture -)
 file(READ "${WORK}/capture.json" written)

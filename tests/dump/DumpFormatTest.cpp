@@ -2,6 +2,8 @@
 // that matter (controls, escapes, Windows-1252) are where the test puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/NodeTable.h"
 #include "platform/common/MemoryTree.h"
 #include "platform/simulated/SimulatedPlatform.h"
@@ -110,6 +112,31 @@ TEST(DumpFormat, TerminalTextNeverPassesAControl) {
         {"\xED\xA0\x80", TerminalBytes::utf8, "\\xED\\xA0\\x80"},          // a surrogate
     };
     for (const Case& c : cases) EXPECT_EQ(terminalText(c.bytes, c.mode), c.shown) << c.shown;
+}
+
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A product string holding CR LF and a made-up "Serial number" line: the
+// text dump keeps it inside its one line, escaped, so it has as many lines
+// as the same machine with a plain product string; the JSON keeps its bytes.
+TEST(DumpFormat, DeviceLineBreaksNeverEndALine) {
+    const std::string machines = VORLANK_SOURCE_DIR "/tests/";
+    const std::string plain = runSimulatedMachineText(machines + "terminal/machines/mouse.json");
+    const std::string forged = runSimulatedMachineText(machines + "dump/machines/forged-lines.json");
+    const std::string product = "Optical Mouse\\x0D\\x0A          Serial number         FORGED-123";
+    EXPECT_EQ(lineCount(forged), lineCount(plain));
+    EXPECT_NE(forged.find("      [4] " + product + " (Brightpoint)\n"), std::string::npos) << forged;
+    EXPECT_NE(forged.find("          Product               " + product + "\n"), std::string::npos) << forged;
+    EXPECT_EQ(forged.find("\n          Serial number         FORGED"), std::string::npos) << forged;
+    // On a terminal the same bytes show as the terminal escaping writes them.
+    const std::string shown = formatDumpText(true, TerminalBytes::windows1252ToUtf8);
+    EXPECT_EQ(lineCount(shown), lineCount(plain));
+    EXPECT_NE(shown.find("Product               " + product + "\n"), std::string::npos) << shown;
+    EXPECT_NE(runSimulatedMachineJson(machines + "dump/machines/forged-lines.json")
+                  .find("Product       \\tOptical Mouse\\r\\n          Serial number         FORGED-123\\r\\n"),
+              std::string::npos);
 }
 
 TEST(DumpFormat, MessageLineKeepsTheTextOnOneLine) {

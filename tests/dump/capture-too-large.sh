@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A capture that cannot be written whole (the file size limit stands in for a
 # full disk) gives a message and status 1, and the older file of that name
-# stays as it was, with nothing left beside it.
+# stays as it was, with nothing left beside it. The program itself ignores
+# SIGXFSZ, which would otherwise end it halfway, with the .part file left.
 # usage: capture-too-large.sh VORLANK_DUMP MACHINE
 set -u
 dump=$(realpath "$1")
@@ -12,7 +13,7 @@ cd "$work" || exit 1
 echo "an older capture" >capture.json
 (
     ulimit -f 1       # 1024 bytes: the machine's capture is larger
-    trap '' XFSZ      # the write fails with EFBIG instead of ending the program
+    trap - XFSZ       # the default action, whatever the caller's shell set
     exec "$dump" --machine "$machine" --capture capture.json
 ) >dump.txt 2>stderr.txt
 status=$?

@@ -85,13 +85,14 @@ if command -v script >/dev/null; then
     if grep -q $'\x1b' "$work/err"; then echo "FAIL escaped-message: a raw ESC reached the terminal"; failures=$((failures + 1)); fi
 fi
 
-# The ID list: a FIFO or a file past 64 MB, and the scan goes on.
+# The ID list: a FIFO (passed over for the system's list, if there is one)
+# or a file past 64 MB, and the scan goes on.
 tree=$source_dir/tests/linux/data/a_small
 if [ -d "$tree" ]; then
     mkdir "$work/fifo-ids" "$work/huge-ids"
     mkfifo "$work/fifo-ids/Usb-id.txt"
     truncate -s 65M "$work/huge-ids/Usb-id.txt"
-    run fifo-id-list 0 "stdout:Not in data file" -C "$work/fifo-ids" --root "$tree"
+    run fifo-id-list 0 "stdout:[5] QEMU USB Mouse (QEMU)" -C "$work/fifo-ids" --root "$tree"
     run huge-id-list 0 "Usb-id.txt cannot be read: it is larger than 64 MB" -C "$work/huge-ids" --root "$tree"
     run huge-id-list-machine 0 "Usb-id.txt cannot be read: it is larger than 64 MB" -C "$work/huge-ids" \
         --machine "$work/one-device.json"

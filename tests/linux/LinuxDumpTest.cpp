@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "LinuxTableSupport.h"
+#include "platform/linux/UsbIdFile.h"
 #include "shell/ScanCommands.h"
+#include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
+#include "shell/dump/NodeFilter.h"
 #include "support/SimulatedRun.h"
 
 namespace {
@@ -42,6 +45,59 @@ TEST(LinuxDump, CaptureGivesTheReviewedDump) {
     const std::string expected = readTextFile(std::string(VORLANK_SOURCE_DIR) + "/tests/linux/expected/a_small.json");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(linuxDumpJson(captureRoot()), expected);
+}
+
+// A copied tree without a list of its own is named from the system's list
+// (here one of the test's own), as the machine it is read on names devices.
+TEST(LinuxDump, CopiedTreeWithoutAListIsNamedFromTheSystemsList) {
+    HandMadeTree system;
+    system.writeFile("usb.ids", "0627  Maker of the QEMU devices\n\t0001  QEMU Device\n");
+    resetRunState();
+    useLinuxTable(captureRoot());
+    useSystemUsbIdLists({system.root + "/usb.ids"});
+    const nlohmann::json dump = nlohmann::json::parse(scanInEmptyFolder([] { runFirstScan(); }));
+    useSystemUsbIdLists({});
+    const std::string report = dump["nodes"][3]["report"];
+    EXPECT_NE(report.find("Vendor  (Linux id)  \tMaker of the QEMU devices\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Product (Linux id)  \tQEMU Device\r\n"), std::string::npos) << report;
+    EXPECT_TRUE(dump["messages"].empty()) << dump["messages"];
+    EXPECT_EQ(usbIdListInUse(), system.root + "/usb.ids");
+}
+
+// -s and --path find nodes by the kernel's numbers and paths; with -d they
+// must all hold. a_small: keyboard 3 (device 2) on port 2 (1-1), mouse 5
+// (device 3) on port 4 (1-2), both 0627:0001; empty ports 6, 7 on bus 1.
+TEST(LinuxDump, KernelFiltersKeepTheirMatchesAndAncestors) {
+    struct Case {
+        const char* busDevice;
+        const char* portPath;
+        const char* ids;
+        std::vector<int> nodes;
+    };
+    const Case cases[] = {
+        {"1:3", "", "", {0, 1, 4, 5}},
+        {"2", "", "", {0, 1, 2, 3}},
+        {"2:", "", "", {}},
+        {"", "1-2", "", {0, 1, 4, 5}},
+        {"", "1-3", "", {0, 1, 6}},
+        {"", "2-1", "", {0, 8, 9}},
+        {"1:", "", "0627:0001", {0, 1, 2, 3, 4, 5}},
+        {"", "1-1", "0627:0002", {}},
+    };
+    resetRunState();
+    useLinuxTable(captureRoot());
+    scanInEmptyFolder([] { runFirstScan(readDetailsOfNodes); });
+    for (const Case& c : cases) {
+        NodeFilter filter;
+        std::string fault;
+        EXPECT_TRUE(*c.busDevice == '\0' || readBusDeviceFilter(c.busDevice, &filter, &fault)) << fault;
+        EXPECT_TRUE(*c.portPath == '\0' || readPortPathFilter(c.portPath, &filter, &fault)) << fault;
+        EXPECT_TRUE(*c.ids == '\0' || readIdFilter(c.ids, &filter, &fault)) << fault;
+        const nlohmann::json dump = nlohmann::json::parse(formatDumpJson(nullptr, selectNodes(filter)));
+        std::vector<int> nodes;
+        for (const auto& node : dump["nodes"]) nodes.push_back(node["node"]);
+        EXPECT_EQ(nodes, c.nodes) << c.busDevice << " " << c.portPath << " " << c.ids;
+    }
 }
 
 // Twelve buses: every one shows, in bus-number order (usb10 after usb9),

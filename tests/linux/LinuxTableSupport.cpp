@@ -9,6 +9,7 @@
 
 #include "lookup/RegistryValue.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/UsbIdFile.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +20,8 @@ void useLinuxTable(const std::string& rootDir) {
     ASSERT_TRUE(prepareLinuxPlatform(rootDir, &message)) << message;
     usePlatform(&linuxPlatform);
     useHostedPlatform(&linuxHostedPlatform);
+    // Whatever this machine has installed: a test that wants a system list gives its own.
+    useSystemUsbIdLists({});
 }
 
 HandMadeTree::HandMadeTree() {

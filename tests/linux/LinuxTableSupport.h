@@ -12,8 +12,8 @@
 
 std::string captureRoot();  // tests/linux/data/a_small
 
-// Selects the Linux table over rootDir, with its hosted extras; fails the
-// test when it cannot.
+// Selects the Linux table over rootDir, with its hosted extras, and no
+// system ID list; fails the test when it cannot.
 void useLinuxTable(const std::string& rootDir);
 
 // A hand-made tree below a fresh temporary folder, removed at the end.

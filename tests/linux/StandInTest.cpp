@@ -14,8 +14,10 @@
 
 #include "LinuxTableSupport.h"
 #include "lookup/SystemErrorText.h"
+#include "platform/common/IdListRead.h"
 #include "platform/linux/ErrorTexts.h"
 #include "platform/linux/UsbDeviceEvents.h"
+#include "platform/linux/UsbIdFile.h"
 
 namespace {
 
@@ -161,9 +163,9 @@ TEST(UsbDeviceEvents, OnlyTheKernelsWholeMessagesCount) {
     close(pair[1]);
 }
 
-// The user's own file first, as on Windows; else the system's list, the
-// first that exists, and below a copied tree only the tree's own copies.
-TEST_F(StandIns, IdFileIsTheUsersOwnElseTheSystemsList) {
+// The user's own file first, as on Windows; else a copied tree's own list,
+// the first that exists; else the system's.
+TEST_F(StandIns, IdFileIsTheUsersOwnElseTheTreesElseTheSystemsList) {
     const std::filesystem::path previous = std::filesystem::current_path();
     HandMadeTree tree;
     HandMadeTree folder;
@@ -175,8 +177,16 @@ TEST_F(StandIns, IdFileIsTheUsersOwnElseTheSystemsList) {
     std::string bytes;
 
     for (const char* name : {"Usb-id.txt", ".hidden", "folder", "pipe", "absent"})
-        EXPECT_FALSE(platform->idFilePresent(name)) << name;  // no system list in the tree
+        EXPECT_FALSE(platform->idFilePresent(name)) << name;  // no list in the tree or the system
     EXPECT_FALSE(platform->readIdFile("pipe", &bytes));          // refused, not waited on
+
+    // The system's lists serve a tree that has none, the first that exists.
+    HandMadeTree system;
+    system.writeFile("second/usb.ids", "system\n");
+    useSystemUsbIdLists({system.root + "/first/usb.ids", system.root + "/second/usb.ids"});
+    EXPECT_TRUE(platform->readIdFile("Usb-id.txt", &bytes));
+    EXPECT_EQ(bytes, "system\n");
+    EXPECT_EQ(usbIdListRead, system.root + "/second/usb.ids");
 
     tree.writeFile("var/lib/usbutils/usb.ids", "usbutils\n");
     EXPECT_TRUE(platform->readIdFile("pipe", &bytes));
@@ -192,6 +202,7 @@ TEST_F(StandIns, IdFileIsTheUsersOwnElseTheSystemsList) {
     std::ofstream("Usb-id.txt") << "1d6b  Linux Foundation\n";
     EXPECT_TRUE(platform->readIdFile("Usb-id.txt", &bytes));
     EXPECT_EQ(bytes, "1d6b  Linux Foundation\n");
+    EXPECT_EQ(usbIdListRead, "Usb-id.txt");
 
     // A system list that is there but cannot be read is the list in use:
     // no names, and no box saying that there is no list.
@@ -200,6 +211,7 @@ TEST_F(StandIns, IdFileIsTheUsersOwnElseTheSystemsList) {
     ::mkfifo((tree.root + "/usr/share/misc/usb.ids").c_str(), 0644);
     EXPECT_TRUE(platform->idFilePresent("Usb-id.txt"));
     EXPECT_FALSE(platform->readIdFile("Usb-id.txt", &bytes));
+    useSystemUsbIdLists({});
     std::filesystem::current_path(previous);
 }
 

@@ -27,6 +27,58 @@ TEST_F(NodeTableTest, ReportLinesKeepLabelsAndValuesAsPassed) {
               "Connection status   \tNo device connected\r\n");
 }
 
+// Each line's label and value are found where appendReportLine put them,
+// whatever they hold; bytes written otherwise split at CR LF as before, and
+// spans that no longer fit the report count as none.
+TEST_F(NodeTableTest, ReportLinesAreSplitWhereTheyWereWritten) {
+    using Lines = std::vector<std::pair<std::string, std::string>>;
+    const auto split = [](const std::string& report, const std::vector<ReportLineSpan>& spans) {
+        Lines lines;
+        for (const ReportLine& line : reportLinesOf(report, spans))
+            lines.emplace_back(std::string(line.label) + (line.hasTab ? "|" : ""), line.value);
+        return lines;
+    };
+    nodeReport(0) = "Vorlank\r\n\r\n";
+    appendReportLine("Product", "Mouse\r\nSerial\tX");
+    appendReportLine("Failure\r\nmore", "");
+    appendReportLine("", "");
+    const Lines written = {
+        {"Vorlank", ""}, {"", ""}, {"Product|", "Mouse\r\nSerial\tX"}, {"Failure\r\nmore|", ""}, {"|", ""}};
+    EXPECT_EQ(split(nodeReport(0), nodeReportLineSpans(0)), written);
+    EXPECT_EQ(nodeReportLineSpans(0).size(), 2u);  // a plain line splits right without one
+    const Lines byLineEnds = {{"Vorlank", ""}, {"", ""}, {"Product|", "Mouse"}, {"Serial|", "X"}, {"Failure", ""},
+                              {"more|", ""},   {"|", ""}};
+    EXPECT_EQ(split(nodeReport(0), {}), byLineEnds);
+    EXPECT_EQ(split(nodeReport(0), {{100, 101, 102}}), byLineEnds);
+    emptyNodeReports();
+    EXPECT_TRUE(nodeReportLineSpans(0).empty());
+}
+
+// The look for line breaks reads eight bytes at a time: a CR or LF is found
+// at every place of a value or label of every length, at a report's start
+// (no bytes before it) and further on, and other bytes keep a line plain.
+TEST_F(NodeTableTest, EveryLineBreakGetsItsLineKept) {
+    for (const std::size_t before : {0u, 11u}) {
+        for (std::size_t length = 1; length <= 20; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                for (const char brk : {'\r', '\n'}) {
+                    emptyNodeReports();
+                    nodeReport(0) = std::string(before, '-');
+                    std::string text(length, '\xFF');
+                    text[at] = brk;
+                    appendReportLine("Label", text);
+                    appendReportLine(text, "value");
+                    ASSERT_EQ(nodeReportLineSpans(0).size(), 2u) << before << " " << length << " " << at;
+                }
+            }
+            emptyNodeReports();
+            nodeReport(0) = std::string(before, '-');
+            appendReportLine(std::string(length, '\x0C') + "\x0E\x1B\x80", std::string(length, '\x0B'));
+            EXPECT_TRUE(nodeReportLineSpans(0).empty()) << length;
+        }
+    }
+}
+
 TEST_F(NodeTableTest, ReportsGoToTheCurrentNode) {
     currentNode = 3;
     appendReportLine("a", "b");

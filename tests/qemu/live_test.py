@@ -4,7 +4,8 @@
 Boots Debian's kernel with an initramfs of our own and an emulated USB
 topology, runs vorlank-dump --json in the guest as root and as an ordinary
 user and the terminal UI once as root, and checks the dumps against what
-the guest's own sysfs and root's control requests said. Each dump's capture
+the guest's own sysfs and root's control requests said, and --tree and
+--list against the guest's own lsusb -t and lsusb. Each dump's capture
 is replayed on the host (with --dump) and must print that dump again.
 
 Exit status: 0 passed, 1 failed, 77 skipped (QEMU cannot run here at all).
@@ -27,6 +28,7 @@ import dump_faults
 import guest_image
 import guest_machine
 import guest_usbutils
+import lsusb_check
 
 SKIPPED = 77
 
@@ -75,6 +77,8 @@ def faultsLetThrough(results: pathlib.Path):
     for name, plant in descriptors_check.FAULTS.items():
         if not descriptors_check.checkDescriptors(results, plant):
             missed.append(f"the descriptors checker passed decoded descriptors broken by the fault {name!r}")
+    if not lsusb_check.checkResults(results, lsusb_check.slowerFirstDevice):
+        missed.append("the lsusb checker passed a --tree whose first device's speed was changed")
     return missed
 
 
@@ -86,6 +90,7 @@ def main() -> int:
         problems = dump_check.checkResults(results, dump_faults.breaker(fault) if fault else None)
         problems += details_check.checkDetails(results)
         problems += descriptors_check.checkDescriptors(results)
+        problems += lsusb_check.checkResults(results)
         if options.dump:
             problems += capture_check.checkReplays(results, options.dump)
         if not problems and not fault:

@@ -8,6 +8,12 @@
 
 #include "CaptureSupport.h"
 #include "LinuxTableSupport.h"
+#include "platform/linux/UsbIdFile.h"
+#include "shell/CaptureCommands.h"
+#include "shell/ScanCommands.h"
+#include "shell/details/NodeDetails.h"
+#include "shell/dump/DumpFormat.h"
+#include "support/SimulatedRun.h"
 
 namespace {
 
@@ -26,6 +32,44 @@ TEST(LinuxCapture, CopiedTreeReplays) {
     const RoundTrip trip = roundTripOfTree(captureRoot());
     EXPECT_EQ(trip.replayedDump, trip.liveDump);
     EXPECT_EQ(trip.inexactAnswers, 0);
+}
+
+struct DetailedDumps {
+    std::string json;
+    std::string text;
+};
+
+DetailedDumps dumpsWithDetails() {
+    return {formatDumpJson(detailsJsonOfNode), formatDumpText(false, TerminalBytes::asTheyAre, detailsReportOfNode)};
+}
+
+// A capture holds the kernel's details as the hosted table gave them: its
+// replay shows them byte for byte, interface class names from the capture's
+// ID list lines included, and the missing-list box the system showed.
+TEST(LinuxCapture, DetailsReplayByteForByte) {
+    HandMadeTree system;
+    system.writeFile("usb.ids", "0627  Maker\n\t0001  Device\nC 03  Human Interface Device\n");
+    for (const bool withList : {true, false}) {
+        resetRunState();
+        useLinuxTable(captureRoot());
+        if (withList) useSystemUsbIdLists({system.root + "/usb.ids"});
+        startCapturing();
+        runFirstScan(readDetailsOfNodes);
+        const DetailedDumps live = dumpsWithDetails();
+        const Capture capture = captureOfScan(false, true);
+        useSystemUsbIdLists({});
+        std::string message;
+        ASSERT_TRUE(replayMachine(capture.machineJson, "capture", &message, readDetailsOfNodes)) << message;
+        EXPECT_TRUE(platformGivesDetails());
+        const DetailedDumps replayed = dumpsWithDetails();
+        EXPECT_EQ(replayed.json, live.json) << withList;
+        EXPECT_EQ(replayed.text, live.text) << withList;
+        EXPECT_EQ(capture.inexactAnswers, 0);
+        EXPECT_NE(live.json.find(withList ? "\"class_name\": \"Human Interface Device\"" : "apt install usb.ids"),
+                  std::string::npos)
+            << live.json;
+    }
+    resetRunState();
 }
 
 // A real device may answer one request two ways within a scan; the replay

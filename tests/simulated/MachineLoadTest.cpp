@@ -75,6 +75,17 @@ TEST(MachineLoad, WrongShapesNameTheirPlace) {
         {R"({"localeNames": {"0409": ["English"]}})", "m.json: /localeNames/0409: expected a list of three texts"},
         {R"({"localeNames": {"409": ["a", "b", "c"]}})", "m.json: /localeNames/409: expected four hexadecimal digits"},
         {R"({"usbIdsMissing": 1})", "m.json: /usbIdsMissing: expected true or false"},
+        // A details value goes into the dump JSON as it stands: one value, printable ASCII.
+        {R"({"hosted": {"nodes": {"on:H#1": {"details": [{"key": "bus", "label": "Bus", "json": "1, 2", "shown": "1"}]}}}})",
+         "m.json: /hosted/nodes/on:H#1/details/0/json: expected one JSON value in printable ASCII"},
+        {R"({"hosted": {"nodes": {"on:H#1": {"details": [{"key": "bus", "label": "Bus", "json": "[1,\n2]", "shown": "1"}]}}}})",
+         "m.json: /hosted/nodes/on:H#1/details/0/json: expected one JSON value in printable ASCII"},
+        {R"({"hosted": {"nodes": {"on:H#1": {"details": [{"key": "bus", "json": "1", "shown": "1"}]}}}})",
+         "m.json: /hosted/nodes/on:H#1/details/0: \"label\" is missing"},
+        {R"({"hosted": {"nodes": {"on:H#1": {"details": [{"key": "i", "label": "I", "records": [{}]}]}}}})",
+         "m.json: /hosted/nodes/on:H#1/details/0/records/0: expected a list of fields"},
+        {R"({"hosted": {"reportTexts": [{"text": "a", "shown": {"hex": "zz"}}]}})",
+         R"(m.json: /hosted/reportTexts/0/shown/hex: "z" is not a hexadecimal digit)"},
         // Windows would take case twins for one name.
         {R"({"registry": {"HKEY_LOCAL_MACHINE\\A\\\u00e9": {}, "HKEY_LOCAL_MACHINE\\a\\\u00c9": {}}})",
          "m.json: /registry/HKEY_LOCAL_MACHINE\\a\\\xC3\x89: keys \"HKEY_LOCAL_MACHINE\\A\\\xC3\xA9\" and "

@@ -91,6 +91,15 @@ TEST_F(InUtf8Locale, ReportValuesLineUpAtOneColumnPerReport) {
     EXPECT_TRUE(reportRows("a\tb\r\n", ansi, 0).empty());
 }
 
+// With the report's spans, a device's CR LF stays inside its value.
+TEST_F(InUtf8Locale, ReportRowsEndOnlyAtTheReportsOwnLineEnds) {
+    createNodeTable();
+    appendReportLine("Product", "Mouse\r\nSerial number\tFORGED");
+    appendReportLine("A", "B");
+    EXPECT_EQ(reportRows(nodeReport(0), ansi, 60, nodeReportLineSpans(0)),
+              (std::vector<std::wstring>{L"Product Mouse^M^JSerial number^IFORGED", L"A       B"}));
+}
+
 // The tree as the scan leaves it: root, controller, two ports, a device on port 2.
 class TerminalTree : public InUtf8Locale {
 protected:

@@ -323,11 +323,12 @@ no-color)
     ! tmux -S "$socket" capture-pane -p -e | grep -qE "$colourCode" || fail "colours despite NO_COLOR"
     ;;
 privilege-line)
-    # A copied tree is only read: the status row says so once, until a key.
+    # A copied tree is only read: the status row says so once, until a key,
+    # and which ID list named the devices (one of the test's own, so that no
+    # list installed here decides).
+    printf '0627  QEMU maker\n' >"$work/Usb-id.txt"
     start 100 30 "--root '$copiedTree'"
-    waitFor "[ OK ]"
-    keys Enter
-    waitForLine 30 "Copied tree: only read, no control requests (README: The Linux port)"
+    waitForLine 30 "Copied tree: only read, no control requests (README: The Linux port); names from Usb-id.txt"
     keys Down
     waitForLine 30 "$keyHelp"
     keys Enter
@@ -373,9 +374,8 @@ search)
 details-key)
     # d switches the right pane to the kernel's details and back; the tree
     # shows each device's speed after its name, the glyphs tell the kinds.
+    printf '0627  QEMU maker\n' >"$work/Usb-id.txt"  # no box, whatever this machine has installed
     start 100 30 "--root '$copiedTree'"
-    waitFor "[ OK ]"
-    keys Enter
     waitFor "Node 0: Computer"
     expectShown " ├─[-] ◆ xHCI Host Controller"
     expectShown " │  ├──── ○ Port 3"
@@ -551,9 +551,8 @@ help-keys)
     ;;
 kernel-search)
     # / finds the kernel's facts too: IDs as lsusb writes them, drivers, port paths.
+    printf '0627  QEMU\n' >"$work/Usb-id.txt"  # no box, whatever this machine has installed
     start 100 30 "--root '$copiedTree'"
-    waitFor "[ OK ]"
-    keys Enter
     waitFor "Node 0: Computer"
     keys / 0 6 2 7 : 0 0 0 1 Enter
     waitFor "Node 3: QEMU USB Keyboard (QEMU)"
@@ -590,9 +589,8 @@ prompt-editing)
     ;;
 save-details)
     # s saves what the right pane shows: with the details shown, the details.
+    printf '0627  QEMU\n' >"$work/Usb-id.txt"  # no box, whatever this machine has installed
     start 100 30 "--root '$copiedTree'"
-    waitFor "[ OK ]"
-    keys Enter
     waitFor "Node 0: Computer"
     keys Down Down Down Down Down d
     waitFor "Node 5 details: QEMU USB Mouse (QEMU)"

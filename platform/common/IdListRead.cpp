@@ -1,0 +1,3 @@
+#include "platform/common/IdListRead.h"
+
+std::string usbIdListRead;
