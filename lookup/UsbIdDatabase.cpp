@@ -126,6 +126,8 @@ std::string lookupUsbIdClassName(std::uint8_t classCode) {
 
 void useMissingIdListNote(const std::string& note) { missingFileNote = note; }
 
+void countUsbIdLineAsUsed(std::size_t line) { usedLines.insert(line); }
+
 std::string usedUsbIdLines() {
     std::string text;
     for (const std::size_t line : usedLines) (text += usbIdLines[line]) += '\n';

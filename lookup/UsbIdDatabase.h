@@ -23,6 +23,11 @@ extern std::vector<std::string_view> usbIdLines;
 // one of those look-ups the same answer.
 std::string usedUsbIdLines();
 
+// Counts line (an index into usbIdLines) as used, for the look-ups of the
+// other sections: a line and the lines above it on its path, each counted,
+// give the same answer from the used lines alone.
+void countUsbIdLineAsUsed(std::size_t line);
+
 // vendorHex and productHex: four hexadecimal digits each.
 UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
 

@@ -53,13 +53,16 @@ std::size_t leadingTabs(std::string_view line) {
 }
 
 // The name at the end of the path: the first top line with path[0] after
-// topPrefix, then among its children the one with path[1], and so on.
+// topPrefix, then among its children the one with path[1], and so on. The
+// lines on the path count as used, so that a capture's list names it too.
 std::string nameOnPath(std::string_view topPrefix, std::size_t topDigits, std::span<const std::uint32_t> path,
                        std::size_t childDigits) {
     loadListIfNotYet();
     const std::size_t count = usbIdLines.size();
     std::size_t after = 0;
     std::size_t i = 0;
+    std::array<std::size_t, 2> onPath{};  // the lines above the last, on a path of up to three
+    if (path.size() > onPath.size() + 1) return std::string();
     while (i < count && !matchesKey(usbIdLines[i], topPrefix, path[0], topDigits, &after)) ++i;
     if (i == count) return std::string();
     for (std::size_t level = 1; level < path.size(); ++level) {
@@ -76,8 +79,11 @@ std::string nameOnPath(std::string_view topPrefix, std::size_t topDigits, std::s
             }
         }
         if (!found) return std::string();
+        onPath[level - 1] = i;
         i = child;
     }
+    for (std::size_t level = 1; level < path.size(); ++level) countUsbIdLineAsUsed(onPath[level - 1]);
+    countUsbIdLineAsUsed(i);
     return nameAfter(usbIdLines[i], after);
 }
 

@@ -4,7 +4,7 @@
 // descriptor biases and items (BIAS, PHY). Read from the lines the vendor and
 // product look-up loads, with its rules: the first line that matches, from the
 // file's first line on; a line's children are the tab-indented lines right
-// below it.
+// below it. Each name found counts its lines as used (usedUsbIdLines).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ std::string usbIdSectionName(std::string_view section, std::uint32_t key, std::u
 std::string usbIdSectionName(std::string_view section, std::uint32_t key, std::uint32_t subKey,
                              std::uint32_t subSubKey);
 
-// Vendor and product names, as lookupUsbIds finds them but without counting
-// the lines as used by the scan; empty when the list has none.
+// Vendor and product names, as lookupUsbIds finds them; empty when the list
+// has none.
 std::string usbIdVendorName(std::uint16_t vendor);
 std::string usbIdProductName(std::uint16_t vendor, std::uint16_t product);

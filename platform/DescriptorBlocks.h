@@ -26,4 +26,6 @@ struct DescriptorBlocks {
     // ("BOS", "Device Qualifier", ...), so that the view says so once.
     std::vector<std::string> needsAccess;
     std::string speed;  // sysfs `speed` ("1.5", "12", "480", "5000", ...); empty when unknown
+
+    bool operator==(const DescriptorBlocks&) const = default;
 };

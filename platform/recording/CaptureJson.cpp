@@ -13,6 +13,7 @@
 #include "platform/common/Utf8.h"
 #include "platform/common/Windows1252.h"
 #include "platform/recording/Recording.h"
+#include "platform/simulated/DescriptorBlocksFields.h"
 #include "platform/simulated/SimulatedMachine.h"
 
 namespace {
@@ -309,17 +310,52 @@ Json detailsJson(const NodeDetails& details) {
     return fields;
 }
 
-// Each place the system knew, by its key, with room beside "details" for
-// more of what the system holds of it (raw descriptor blocks and the like).
+// Strings by their index, each a text where it is UTF-8.
+Json stringsJson(const std::map<std::uint8_t, std::string>& strings) {
+    Json texts = Json::object();
+    for (const auto& [index, text] : strings) texts[std::to_string(index)] = bytesJson(text);
+    return texts;
+}
+
+// Blocks as hex, the optional ones only where the system gave them.
+Json descriptorBlocksJson(const DescriptorBlocks& blocks) {
+    Json json{{"descriptors", hexOf(blocks.descriptors)}};
+    for (const OptionalBlockField& field : optionalBlockFields)
+        if (const std::optional<std::string>& block = blocks.*field.block; block) json[field.name] = hexOf(*block);
+    if (!blocks.otherSpeedConfigurations.empty()) {
+        Json configurations = Json::array();
+        for (const std::string& configuration : blocks.otherSpeedConfigurations) configurations.push_back(hexOf(configuration));
+        json["otherSpeedConfigurations"] = configurations;
+    }
+    if (!blocks.hubPortStatus.empty()) json["hubPortStatus"] = blocks.hubPortStatus;
+    if (blocks.superSpeedHub) json["superSpeedHub"] = true;
+    if (!blocks.hidReportDescriptors.empty()) {
+        Json reports = Json::object();
+        for (const auto& [interface, report] : blocks.hidReportDescriptors) reports[std::to_string(interface)] = hexOf(report);
+        json["hidReportDescriptors"] = reports;
+    }
+    if (!blocks.strings.empty()) json["strings"] = stringsJson(blocks.strings);
+    if (!blocks.needsAccess.empty()) json["needsAccess"] = blocks.needsAccess;
+    if (!blocks.speed.empty()) json["speed"] = bytesJson(blocks.speed);
+    return json;
+}
+
+// Each place the system knew, by its key: its details, its raw descriptor
+// blocks and the strings its device gave when asked.
+Json hostedNodesJson(const HostedRecording& hosted) {
+    Json nodes = Json::object();
+    const auto node = [&](const std::string& key) -> Json& { return nodes[windows1252Text(key)]; };
+    for (const auto& [key, details] : hosted.details) node(key)["details"] = detailsJson(details);
+    for (const auto& [key, blocks] : hosted.descriptorBlocks) node(key)["descriptorBlocks"] = descriptorBlocksJson(blocks);
+    for (const auto& [key, strings] : hosted.deviceStrings) node(key)["deviceStrings"] = stringsJson(strings);
+    return nodes;
+}
+
 Json hostedJson(const Recording& recording) {
     const HostedRecording& hosted = recording.hosted;
     Json section = Json::object();
-    if (hosted.givesDetails) {
-        Json nodes = Json::object();
-        for (const auto& [key, details] : hosted.details)
-            nodes[windows1252Text(key)] = Json{{"details", detailsJson(details)}};
-        section["nodes"] = nodes;
-    }
+    if (hosted.givesDetails) section["nodes"] = hostedNodesJson(hosted);
+    if (hosted.givesDescriptorBlocks) section["descriptorBlocks"] = true;
     if (!hosted.reportTexts.empty()) {
         Json texts = Json::array();
         for (const auto& [utf8, converted] : hosted.reportTexts)

@@ -68,6 +68,11 @@ struct HostedRecording {
     bool givesDetails = false;  // whose system gives details
     std::map<std::string, NodeDetails> details;  // by placeKey, the places the system knew
     std::map<std::string, std::string> reportTexts;  // a details text to its conversion, where they differ
+    bool givesDescriptorBlocks = false;
+    std::map<std::string, DescriptorBlocks> descriptorBlocks;  // by placeKey, the places the system knew
+    // By placeKey, the strings a device gave when asked (merged over the
+    // asks), for the places whose system could send the requests.
+    std::map<std::string, std::map<std::uint8_t, std::string>> deviceStrings;
     std::string missingIdListNote;
     int inexactAnswers = 0;  // a place or a text answered two ways
 };
@@ -88,6 +93,8 @@ Recording& activeRecording();
 
 // Serial number strings and their texts elsewhere become "X"s.
 void maskSerialNumbers(Recording& recording);
+// Each device's serial number string in the hosted section, likewise.
+void maskHostedSerialNumbers(HostedRecording& hosted);
 
 // The machine file of a recording.
 std::string machineJsonOf(const Recording& recording, const std::string* idLines);

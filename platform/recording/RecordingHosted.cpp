@@ -33,6 +33,27 @@ bool recordNodeDetails(const NodePlace& place, NodeDetails* details) {
     return true;
 }
 
+bool recordDescriptorBlocks(const NodePlace& place, DescriptorBlocks* blocks) {
+    if (!inner->descriptorBlocks(place, blocks)) return false;
+    HostedRecording& hosted = activeRecording().hosted;
+    const auto [entry, first] = hosted.descriptorBlocks.try_emplace(placeKey(place), *blocks);
+    if (!first && entry->second != *blocks) ++hosted.inexactAnswers;
+    return true;
+}
+
+// Asked again, a device may name more strings: the answers add up.
+bool recordDeviceStrings(const NodePlace& place, const std::vector<std::uint8_t>& indices,
+                         std::map<std::uint8_t, std::string>* strings) {
+    if (!inner->deviceStrings(place, indices, strings)) return false;
+    HostedRecording& hosted = activeRecording().hosted;
+    std::map<std::uint8_t, std::string>& kept = hosted.deviceStrings[placeKey(place)];
+    for (const auto& [index, text] : *strings) {
+        const auto [entry, first] = kept.try_emplace(index, text);
+        if (!first && entry->second != text) ++hosted.inexactAnswers;
+    }
+    return true;
+}
+
 std::string recordReportText(const std::string& utf8) {
     std::string text = inner->reportText(utf8);
     if (text == utf8) return text;
@@ -53,15 +74,17 @@ bool passReadDeviceEvents(int events) { return inner->readDeviceEvents(events); 
 void passCloseDeviceEvents(int events) { inner->closeDeviceEvents(events); }
 std::string passAccessNote() { return inner->accessNote(); }
 
-// Two tables, since a system without details has none to record either.
-constexpr HostedPlatformOps recordingTable(bool withDetails) {
+// The table in use: every optional call that the inner table has, kept.
+HostedPlatformOps recordingTable;
+
+HostedPlatformOps recordingTableOver(const HostedPlatformOps& below) {
     return {
         .name = "recording",
         .scanBegins = passScanBegins,
         .scanEnds = passScanEnds,
-        .nodeDetails = withDetails ? recordNodeDetails : nullptr,
-        .descriptorBlocks = nullptr,
-        .deviceStrings = nullptr,
+        .nodeDetails = below.nodeDetails != nullptr ? recordNodeDetails : nullptr,
+        .descriptorBlocks = below.descriptorBlocks != nullptr ? recordDescriptorBlocks : nullptr,
+        .deviceStrings = below.deviceStrings != nullptr ? recordDeviceStrings : nullptr,
         .reportText = recordReportText,
         .openDeviceEvents = passOpenDeviceEvents,
         .readDeviceEvents = passReadDeviceEvents,
@@ -71,20 +94,15 @@ constexpr HostedPlatformOps recordingTable(bool withDetails) {
     };
 }
 
-const HostedPlatformOps recordingHostedPlatform = recordingTable(true);
-const HostedPlatformOps recordingHostedPlatformWithoutDetails = recordingTable(false);
-
-bool isRecordingTable(const HostedPlatformOps* table) {
-    return table == &recordingHostedPlatform || table == &recordingHostedPlatformWithoutDetails;
-}
-
 }  // namespace
 
 const HostedPlatformOps* recordingHostedPlatformOver(const HostedPlatformOps* innerTable) {
-    if (!isRecordingTable(innerTable)) inner = innerTable;  // never over itself
+    if (innerTable != &recordingTable) inner = innerTable;  // never over itself
     HostedRecording& hosted = activeRecording().hosted;
     hosted.recorded = inner != nullptr;
     hosted.givesDetails = inner != nullptr && inner->nodeDetails != nullptr;
+    hosted.givesDescriptorBlocks = inner != nullptr && inner->descriptorBlocks != nullptr;
     if (inner == nullptr) return nullptr;
-    return hosted.givesDetails ? &recordingHostedPlatform : &recordingHostedPlatformWithoutDetails;
+    recordingTable = recordingTableOver(*inner);
+    return &recordingTable;
 }

@@ -229,6 +229,7 @@ void startRecordedScan() {
     next.idList = recording.idList;
     next.hosted.recorded = recording.hosted.recorded;
     next.hosted.givesDetails = recording.hosted.givesDetails;
+    next.hosted.givesDescriptorBlocks = recording.hosted.givesDescriptorBlocks;
     recording = std::move(next);
 }
 
@@ -236,7 +237,10 @@ Recording& activeRecording() { return recording; }
 
 Capture captureOfRecording(const CaptureOptions& options) {
     Recording captured = recording;
-    if (options.maskSerials) maskSerialNumbers(captured);
+    if (options.maskSerials) {
+        maskSerialNumbers(captured);
+        maskHostedSerialNumbers(captured.hosted);
+    }
     int inexact = captured.inexactAnswers + captured.hosted.inexactAnswers;
     for (const auto& [path, device] : captured.devices) {
         inexact += device.inexact;

@@ -60,6 +60,9 @@ struct SimulatedHosted {
     bool hasDetails = false;  // "nodes" is there
     std::map<std::string, NodeDetails> details;  // by placeKey, its device path in Windows-1252
     std::map<std::string, std::string> reportTexts;  // a details text to its conversion, where they differ
+    bool hasDescriptorBlocks = false;  // "descriptorBlocks": true, the system gave them
+    std::map<std::string, DescriptorBlocks> descriptorBlocks;  // by placeKey, as details
+    std::map<std::string, std::map<std::uint8_t, std::string>> deviceStrings;  // by placeKey, as details
     std::string missingIdListNote;
 };
 

@@ -6,7 +6,6 @@
 
 #include "descriptors/decoding/DecodedDescriptors.h"
 #include "platform/HostedPlatform.h"
-#include "platform/common/Utf8.h"
 
 namespace {
 
@@ -46,26 +45,6 @@ void addDeviceStrings(const NodePlace& place, const std::vector<DecodedDescripto
     }
 }
 
-// As many "X" as the text has UTF-16 units (a byte that is not UTF-8 counts
-// as one), as the capture masks the string descriptor itself.
-std::string maskedText(const std::string& utf8) {
-    std::string masked;
-    for (std::size_t at = 0; at < utf8.size();) {
-        std::uint32_t codePoint = 0;
-        const std::size_t length = decodeUtf8Sequence(utf8, at, &codePoint);
-        masked += codePoint > 0xFFFF && length != 0 ? "XX" : "X";
-        at += length == 0 ? 1 : length;
-    }
-    return masked;
-}
-
-void maskSerialNumber(DescriptorBlocks* blocks) {
-    constexpr std::size_t serialIndexOffset = 16;  // iSerialNumber in the device descriptor
-    if (blocks->descriptors.size() <= serialIndexOffset) return;
-    const auto found = blocks->strings.find(static_cast<std::uint8_t>(blocks->descriptors[serialIndexOffset]));
-    if (found != blocks->strings.end() && found->first != 0) found->second = maskedText(found->second);
-}
-
 std::string indentedLines(const std::string& text, const std::string& indent) {
     std::string lines;
     for (std::size_t start = 0; start < text.size();) {
@@ -94,13 +73,12 @@ std::string jsonOnOneLine(const std::string& json) {
 
 }  // namespace
 
-DecodedView decodedViewAt(const NodePlace& place, SerialNumbers serials) {
+DecodedView decodedViewAt(const NodePlace& place) {
     DecodedView view;
     if (hostedPlatform == nullptr || hostedPlatform->descriptorBlocks == nullptr) return view;
     DescriptorBlocks blocks;
     if (!hostedPlatform->descriptorBlocks(place, &blocks)) return view;
     addDeviceStrings(place, decodeDeviceDescriptors(blocks), &blocks);
-    if (serials == SerialNumbers::masked) maskSerialNumber(&blocks);
     const std::vector<DecodedDescriptor> decoded = decodeDeviceDescriptors(blocks);
     view.shown = true;
     view.text = "Decoded descriptors\r\n" + indentedLines(decodedDescriptorsText(decoded), "  ");

@@ -13,8 +13,5 @@ struct DecodedView {
     std::string json;  // the decoded JSON array on one line
 };
 
-enum class SerialNumbers { shown, masked };
-
-// Reads the blocks, then the strings their fields name, and decodes them;
-// masked, the device descriptor's serial number string becomes "X"s.
-DecodedView decodedViewAt(const NodePlace& place, SerialNumbers serials = SerialNumbers::shown);
+// Reads the blocks, then the strings their fields name, and decodes them.
+DecodedView decodedViewAt(const NodePlace& place);

@@ -58,29 +58,25 @@ ReadDetails* readDetailsOf(std::intptr_t node) {
 }
 
 // The same with the node's decoded descriptors, read when first asked for.
-const ReadDetails* readDetailsWithDescriptorsOf(std::intptr_t node, SerialNumbers serials = SerialNumbers::shown) {
+const ReadDetails* readDetailsWithDescriptorsOf(std::intptr_t node) {
     ReadDetails* read = readDetailsOf(node);
     if (read == nullptr || read->descriptorsRead || readAll) return read;
     read->descriptorsRead = true;
-    read->descriptors = decodedViewAt(nodePlace(static_cast<std::int32_t>(node)), serials);
+    read->descriptors = decodedViewAt(nodePlace(static_cast<std::int32_t>(node)));
     if (read->descriptors.shown) read->descriptors.text = hostedPlatform->reportText("\r\n" + read->descriptors.text);
     return read;
-}
-
-void readAllDetails(SerialNumbers serials) {
-    forgetDetailsOfNodes();
-    if (!platformGivesDetails()) return;
-    for (std::int32_t node = 0; node < nodeCount(); ++node) readDetailsWithDescriptorsOf(node, serials);
-    readAll = true;
 }
 
 }  // namespace
 
 bool platformGivesDetails() { return hostedPlatform != nullptr && hostedPlatform->nodeDetails != nullptr; }
 
-void readDetailsOfNodes() { readAllDetails(SerialNumbers::shown); }
-
-void readDetailsOfNodesWithSerialsMasked() { readAllDetails(SerialNumbers::masked); }
+void readDetailsOfNodes() {
+    forgetDetailsOfNodes();
+    if (!platformGivesDetails()) return;
+    for (std::int32_t node = 0; node < nodeCount(); ++node) readDetailsWithDescriptorsOf(node);
+    readAll = true;
+}
 
 bool nodeDetailsAvailable() { return readAll || platformGivesDetails(); }
 

@@ -19,10 +19,6 @@ bool platformGivesDetails();
 // so that nothing the scan read is read again.
 void readDetailsOfNodes();
 
-// The same with every serial number string of the decoded descriptors as
-// many "X" as it has UTF-16 units, as --mask-serials masks the reports.
-void readDetailsOfNodesWithSerialsMasked();
-
 // A new scan: the details known so far are of the tree before it.
 void forgetDetailsOfNodes();
 

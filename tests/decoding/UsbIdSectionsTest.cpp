@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake/FakePlatform.h"
 #include "lookup/UsbIdDatabase.h"
@@ -54,14 +55,29 @@ TEST_F(UsbIdSections, NamesComeFromTheFirstMatchingLineAndItsChildren) {
     EXPECT_EQ(usbIdSectionName("C", 0xc001), "");
 }
 
-TEST_F(UsbIdSections, VendorNamesAreLookedUpWithoutCountingAsUsed) {
-    EXPECT_EQ(usbIdVendorName(0xc001), "Vendor whose ID starts like a section");
-    EXPECT_EQ(usbIdProductName(0xc001, 0x0001), "Its product");
-    EXPECT_EQ(usbIdProductName(0xc001, 0x0002), "");
-    EXPECT_EQ(usbIdVendorName(0x000c), "");  // "C 03" is no vendor line
-    EXPECT_EQ(usedUsbIdLines(), "");
-    EXPECT_EQ(lookupUsbIds("c001", "0001").productName, "Its product");
+// The names found count their lines as used, so that a capture's list (the
+// used lines alone) gives every look-up the same answer, found or not.
+TEST_F(UsbIdSections, TheUsedLinesAloneGiveTheSameNames) {
+    const auto names = [] {
+        return std::vector<std::string>{usbIdVendorName(0xc001), usbIdProductName(0xc001, 0x0001),
+                                        usbIdProductName(0xc001, 0x0002), usbIdVendorName(0x000c),
+                                        usbIdSectionName("C", 0x03, 0x01, 0x02), usbIdSectionName("C", 0x03, 0x02, 0x01),
+                                        usbIdSectionName("C", 0x09, 0x01), usbIdSectionName("HUT", 0x0c, 0xe9),
+                                        usbIdSectionName("L", 0x0009), lookupUsbIds("c001", "0001").productName};
+    };
+    const std::vector<std::string> fromTheList = names();
+    EXPECT_EQ(fromTheList[1], "Its product");
+    EXPECT_EQ(fromTheList[3], "");  // "C 03" is no vendor line
+    EXPECT_EQ(fromTheList[4], "Mouse");
     EXPECT_EQ(fakeWorld.idFileReads, 1);  // loaded once, by whichever look-up came first
+    const std::string used = usedUsbIdLines();
+    EXPECT_EQ(used,
+              "c001  Vendor whose ID starts like a section\n\t0001  Its product\nC 03  Human Interface Device\n"
+              "\t01  Boot Interface Subclass\n\t\t02  Mouse  \nHUT 0C  Consumer\n\t0E9  Volume Increment\n"
+              "L 0009  English\n");
+    forgetUsbIdDatabase();
+    fakeWorld.idFileBytes = used;
+    EXPECT_EQ(names(), fromTheList);
 }
 
 TEST_F(UsbIdSections, NoListGivesNoNames) {

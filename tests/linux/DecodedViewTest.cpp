@@ -5,10 +5,14 @@
 // on what control requests would have added.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "DetailsRun.h"
 #include "LinuxTableSupport.h"
+#include "shell/CaptureCommands.h"
+#include "shell/ScanCommands.h"
 #include "shell/details/DetailFields.h"
 #include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
@@ -109,15 +113,29 @@ TEST_F(DecodedTree, StringsAreTheKernelsCopiesByTheirIndices) {
     EXPECT_EQ(fieldOf(configurations[1], "iConfiguration")["text"], "Second");
 }
 
-// Masked as --mask-serials masks the reports: one "X" a UTF-16 unit.
-TEST_F(DecodedTree, SerialNumbersAreMaskedOnRequest) {
+// --mask-serials masks the capture it replays: the decoded serial number
+// shows one "X" a character there, and its text is nowhere in the file.
+TEST_F(DecodedTree, SerialNumbersAreMaskedInTheCapture) {
     const auto serialOf = [](const json& dump) {
         return fieldOf(blocksOfType(detailsAt(dump, "device", "1-2")["descriptors"], "Device").at(0), "iSerialNumber");
     };
     EXPECT_EQ(serialOf(nodes)["text"], "Grüße 1");
-    const json masked = detailsDump(tree.root, nullptr, readDetailsOfNodesWithSerialsMasked);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    HandMadeTree emptyFolder;
+    std::filesystem::current_path(emptyFolder.root);
+    resetRunState();
+    useLinuxTable(tree.root);
+    startCapturing();
+    runFirstScan(readDetailsOfNodes);
+    const Capture capture = captureOfScan(true, true);
+    std::filesystem::current_path(previous);
+    for (const char* serial : {"Grüße", "Gr\\u00fc"}) EXPECT_EQ(capture.machineJson.find(serial), std::string::npos);
+    std::string message;
+    ASSERT_TRUE(replayMachine(capture.machineJson, "the masked capture", &message, readDetailsOfNodes)) << message;
+    const json masked = json::parse(formatDumpJson(detailsJsonOfNode))["nodes"];
     EXPECT_EQ(serialOf(masked)["text"], "XXXXXXX");
     EXPECT_EQ(serialOf(masked)["value"], 3);
+    resetRunState();
 }
 
 TEST_F(DecodedTree, HidReportsComeFromBelowTheirInterface) {

@@ -43,9 +43,10 @@ DetailedDumps dumpsWithDetails() {
     return {formatDumpJson(detailsJsonOfNode), formatDumpText(false, TerminalBytes::asTheyAre, detailsReportOfNode)};
 }
 
-// A capture holds the kernel's details as the hosted table gave them: its
-// replay shows them byte for byte, interface class names from the capture's
-// ID list lines included, and the missing-list box the system showed.
+// A capture holds the kernel's details and each device's raw descriptor
+// blocks as the hosted table gave them: its replay shows them byte for byte,
+// the decoded view and the class names from the capture's ID list lines
+// included, and the missing-list box the system showed.
 TEST(LinuxCapture, DetailsReplayByteForByte) {
     HandMadeTree system;
     system.writeFile("usb.ids", "0627  Maker\n\t0001  Device\nC 03  Human Interface Device\n");
@@ -65,6 +66,7 @@ TEST(LinuxCapture, DetailsReplayByteForByte) {
         EXPECT_EQ(replayed.json, live.json) << withList;
         EXPECT_EQ(replayed.text, live.text) << withList;
         EXPECT_EQ(capture.inexactAnswers, 0);
+        EXPECT_NE(live.json.find("\"descriptors\": [{\"type\": \"Device\""), std::string::npos) << live.json;
         EXPECT_NE(live.json.find(withList ? "\"class_name\": \"Human Interface Device\"" : "apt install usb.ids"),
                   std::string::npos)
             << live.json;
