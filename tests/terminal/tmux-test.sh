@@ -35,6 +35,7 @@ screen() { tmux -S "$socket" capture-pane -p; }
 # MACHINE is a file in the machines folder, or the program's arguments when
 # it does not end in .json; extraEnv adds NAME=VALUE words to its environment.
 extraEnv=
+limits=  # shell commands before the program, as ulimit
 start() {
     local columns=$1 rows=$2 machine=$3 lang=${4:-C.UTF-8} term=${5:-tmux-256color} arguments unwinding=
     arguments=$3
@@ -43,7 +44,7 @@ start() {
     [ "$term" = linux ] && unwinding=ASAN_OPTIONS=fast_unwind_on_malloc=0
     [[ $machine == *.json ]] && arguments="--machine '$machines/$machine'"
     tmux -S "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$work" \
-        "stty -g >'$work/stty-before'; env -u ESCDELAY -u NO_COLOR TERM=$term LANG=$lang LC_ALL= LSAN_OPTIONS=suppressions='$leakRules' $unwinding $extraEnv '$vorlank' $arguments;
+        "stty -g >'$work/stty-before'; $limits env -u ESCDELAY -u NO_COLOR TERM=$term LANG=$lang LC_ALL= LSAN_OPTIONS=suppressions='$leakRules' $unwinding $extraEnv '$vorlank' $arguments;
          echo \"exit status \$?\"; stty -g >'$work/stty-after'; sleep 600"
 }
 
@@ -600,6 +601,21 @@ save-details)
     waitFor "Saved the details as vorlank-node-5-details.txt"
     grep -qE "^    Speed +480 Mb/s$" "$work/vorlank-node-5-details.txt" ||
         fail "the details file: $(cat "$work/vorlank-node-5-details.txt")"
+    ;;
+file-size-limit)
+    # Past the file size limit a save fails with the reason, leaves no part
+    # behind, and the program goes on (the signal would have ended it).
+    limits="ulimit -f 1;"  # 1024 bytes: less than the capture
+    start 100 30 mouse.json
+    waitFor "Node 0: Computer"
+    keys S
+    waitFor "Save the capture (it holds serial numbers) as (ESC: cancel): vorlank-capture.json"
+    keys Enter
+    waitFor "Cannot save vorlank-capture.json: File too large"
+    [ ! -e "$work/vorlank-capture.json" ] || fail "a capture was left"
+    ! ls "$work"/*.part* >/dev/null 2>&1 || fail "a part was left: $(ls "$work")"
+    keys Down
+    waitFor "Node 1:"
     ;;
 pane-width)
     # The tree pane keeps its width when items fold; < and > change it.
