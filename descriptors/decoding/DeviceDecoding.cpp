@@ -72,7 +72,9 @@ std::vector<DecodedDescriptor> decodeDeviceDescriptors(const DeviceDescriptorByt
     if (!bytes.needsAccess.empty()) {
         DecodedDescriptor notRead;
         notRead.type = "Not Read";
-        notRead.note = joinedNames(bytes.needsAccess) + " need write access to usbfs (/dev/bus/usb)";
+        // Every name is of one block but "String Descriptors".
+        const bool many = bytes.needsAccess.size() > 1 || bytes.needsAccess.front().ends_with("Descriptors");
+        notRead.note = joinedNames(bytes.needsAccess) + (many ? " need" : " needs") + " write access to usbfs (/dev/bus/usb)";
         decoded.push_back(std::move(notRead));
     }
     return decoded;

@@ -579,6 +579,10 @@ TEST_F(Decoding, DeviceFieldsNameWhatTheListAndTheStringsSay) {
               "Self-powered, U1 enabled, U2 enabled, LTM enabled");
     EXPECT_EQ(findType(decoded, "Device Qualifier")->note, "");
     EXPECT_EQ(decoded.back().note, "BOS and Device Qualifier need write access to usbfs (/dev/bus/usb)");
+    bytes.needsAccess = {"String Descriptors"};
+    EXPECT_EQ(decodeDeviceDescriptors(bytes).back().note, "String Descriptors need write access to usbfs (/dev/bus/usb)");
+    bytes.needsAccess = {"BOS"};
+    EXPECT_EQ(decodeDeviceDescriptors(bytes).back().note, "BOS needs write access to usbfs (/dev/bus/usb)");
 }
 
 TEST_F(Decoding, HubPortStatusBitsFollowTheHubKind) {

@@ -136,7 +136,7 @@ TEST_F(NodeDescriptors, RefusedStringsKeepTheSystemsTextsAndAreNamedOnce) {
     // When the system holds every string named, nothing is missing.
     forgetDetailsOfNodes();
     hosted.blocks.strings = {{1, "M"}, {2, "P"}, {3, "S"}, {5, "0a1b2c3d4e5f"}};
-    EXPECT_EQ(notReadNote(details()["descriptors"]), "Device Status need write access to usbfs (/dev/bus/usb)");
+    EXPECT_EQ(notReadNote(details()["descriptors"]), "Device Status needs write access to usbfs (/dev/bus/usb)");
 }
 
 // A tree that shows the speed reads no blocks; the text and the JSON read
