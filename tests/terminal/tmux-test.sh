@@ -551,9 +551,13 @@ help-keys)
     done
     ;;
 kernel-search)
-    # / finds the kernel's facts too: IDs as lsusb writes them, drivers, port paths.
+    # / finds the kernel's facts too: IDs as lsusb writes them, drivers,
+    # device nodes (a serial node planted below the mouse's interface), port paths.
     printf '0627  QEMU\n' >"$work/Usb-id.txt"  # no box, whatever this machine has installed
-    start 100 30 "--root '$copiedTree'"
+    cp -a "$copiedTree" "$work/tree"
+    tty="$work/tree/sys/devices/pci0000:00/0000:00:01.0/usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0"
+    mkdir -p "$tty" && echo 188:0 >"$tty/dev" && printf 'MAJOR=188\nMINOR=0\nDEVNAME=ttyUSB0\n' >"$tty/uevent"
+    start 100 30 "--root '$work/tree'"
     waitFor "Node 0: Computer"
     keys / 0 6 2 7 : 0 0 0 1 Enter
     waitFor "Node 3: QEMU USB Keyboard (QEMU)"
@@ -562,7 +566,10 @@ kernel-search)
     keys Home / u s b h i d Enter
     waitFor "Node 3 details: QEMU USB Keyboard"
     expectShown "usbhid"
-    keys / 1 - 2 Enter
+    keys Home / t t y U S B 0 Enter
+    waitFor "Node 5 details: QEMU USB Mouse (QEMU)"
+    expectShown "/dev/ttyUSB0"
+    keys Home / 1 - 2 Enter
     waitFor "Node 4 details: Port 2"
     expectShown "│Port path"
     ;;
