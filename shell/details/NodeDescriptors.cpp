@@ -94,11 +94,13 @@ std::string jsonOnOneLine(const std::string& json) {
 
 }  // namespace
 
-DecodedView decodedViewAt(const NodePlace& place, SerialNumbers serials) {
+bool readDescriptorBlocksAt(const NodePlace& place, DescriptorBlocks* blocks) {
+    return hostedPlatform != nullptr && hostedPlatform->descriptorBlocks != nullptr &&
+           hostedPlatform->descriptorBlocks(place, blocks);
+}
+
+DecodedView decodedViewOf(const NodePlace& place, DescriptorBlocks blocks, SerialNumbers serials) {
     DecodedView view;
-    if (hostedPlatform == nullptr || hostedPlatform->descriptorBlocks == nullptr) return view;
-    DescriptorBlocks blocks;
-    if (!hostedPlatform->descriptorBlocks(place, &blocks)) return view;
     addDeviceStrings(place, decodeDeviceDescriptors(blocks), &blocks);
     if (serials == SerialNumbers::masked) maskSerialNumber(&blocks);
     const std::vector<DecodedDescriptor> decoded = decodeDeviceDescriptors(blocks);

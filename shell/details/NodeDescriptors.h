@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/DescriptorBlocks.h"
 #include "platform/NodePlace.h"
 
 struct DecodedView {
@@ -15,6 +16,11 @@ struct DecodedView {
 
 enum class SerialNumbers { shown, masked };
 
-// Reads the blocks, then the strings their fields name, and decodes them;
-// masked, the device descriptor's serial number string becomes "X"s.
-DecodedView decodedViewAt(const NodePlace& place, SerialNumbers serials = SerialNumbers::shown);
+// The raw blocks the hosted platform gives for the place; false where it
+// gives none.
+bool readDescriptorBlocksAt(const NodePlace& place, DescriptorBlocks* blocks);
+
+// Reads the strings the blocks' fields name, and decodes them; masked, the
+// device descriptor's serial number string becomes "X"s.
+DecodedView decodedViewOf(const NodePlace& place, DescriptorBlocks blocks,
+                          SerialNumbers serials = SerialNumbers::shown);

@@ -40,6 +40,12 @@ const NodeDetails& detailsOfNode(std::intptr_t node);
 std::string detailsReportOfNode(std::intptr_t node);
 std::string detailsJsonOfNode(std::intptr_t node);
 
+// The raw descriptor blocks of what the node stands for (a device, a hub, a
+// controller's root hub) as the hosted platform gave them: read once, for
+// the decoded view and the checks alike, and kept with the node's details;
+// null where the platform gives none.
+const DescriptorBlocks* descriptorBlocksOfNode(std::intptr_t node);
+
 // One field's text as the panes show it ("480 Mb/s"); empty when the node
 // has no such field.
 std::string detailOfNode(std::intptr_t node, const std::string& key);
