@@ -10,20 +10,23 @@
 #include "shell/PlatformChoice.h"
 #include "shell/SaveFile.h"
 #include "shell/ScanCommands.h"
+#include "shell/checks/ChecksText.h"
+#include "shell/checks/Findings.h"
 #include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
 #include "shell/dump/OutputTerminal.h"
 #include "shell/dump/StandardStreams.h"
+#include "shell/dump/TerminalText.h"
 
 namespace {
 
 const char* const usage =
     "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--details] [--capture FILE]\n"
-    "                    [--capture-ids] [--mask-serials] [-h | --help] [--version]\n";
+    "                    [--capture-ids] [--mask-serials] [--problems] [-h | --help] [--version]\n";
 
 const char* const help =
     "usage: vorlank-dump [--machine FILE | --root DIR] [--json] [--details] [--capture FILE]\n"
-    "                    [--capture-ids] [--mask-serials] [-h | --help] [--version]\n"
+    "                    [--capture-ids] [--mask-serials] [--problems] [-h | --help] [--version]\n"
     "\n"
     "Scans the USB tree once, as Vorlank's window does at its start, and prints\n"
     "every node with its report.\n"
@@ -42,7 +45,8 @@ const char* const help =
     "                  device's descriptors decoded field by field: in the text\n"
     "                  below each report, in the JSON as each node's \"details\"\n"
     "                  object, the descriptors its \"descriptors\" array (numbers\n"
-    "                  as numbers, texts as Unicode); not with --machine\n"
+    "                  as numbers, texts as Unicode), what the checks found its\n"
+    "                  \"findings\"; not with --machine\n"
     "  --capture FILE  also write the scan as a machine file that --machine\n"
     "                  replays to the same dump on any machine; \"-\" writes it to\n"
     "                  standard output instead of the dump. A capture holds the\n"
@@ -51,6 +55,10 @@ const char* const help =
     "                  so that names come out the same without the file\n"
     "  --mask-serials  serial number strings become as many \"X\", in the dump and\n"
     "                  in the capture\n"
+    "  --problems      print what the checks found instead of the tree: each\n"
+    "                  finding's node, port path, code, finding and hint, and the\n"
+    "                  checks not made for want of access; with --json an array\n"
+    "                  (README: What Vorlank checks)\n"
     "  -h, --help      print this help\n"
     "  --version       print the version\n"
     "\n"
@@ -77,12 +85,20 @@ struct Options {
     std::string captureFile;
     bool captureIds = false;
     bool maskSerials = false;
+    bool problems = false;
 };
 
 // The details come from the Linux kernel: a simulated machine has none.
 bool detailsAvailable(const Options& options, std::string* fault) {
     if (!options.details || choiceGivesDetails(options.choice)) return true;
     *fault = "--details reads the Linux kernel's view of a live or copied tree: not with --machine";
+    return false;
+}
+
+// The list of findings stands in place of the tree and its details.
+bool problemsAlone(const Options& options, std::string* fault) {
+    if (!options.problems || !options.details) return true;
+    *fault = "--problems lists the findings in place of the tree: not with --details";
     return false;
 }
 
@@ -107,6 +123,8 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
             options->json = true;
         else if (option == "--details")
             options->details = true;
+        else if (option == "--problems")
+            options->problems = true;
         else if (isHelpOption(option))
             options->help = true;
         else if (isVersionOption(option))
@@ -117,7 +135,7 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
         }
     }
     if (!sourcesAgree(options->choice, fault)) return false;
-    return detailsAvailable(*options, fault);
+    return detailsAvailable(*options, fault) && problemsAlone(*options, fault);
 }
 
 TerminalBytes terminalBytes(const PlatformChoice& choice) {
@@ -150,6 +168,31 @@ bool replayMaskedScan() {
     return false;
 }
 
+// After the scan, inside its view: the details where asked for, and the
+// checks, which the details carry and --problems lists.
+void readDetailsAndCheck() {
+    readDetailsOfNodes();
+    checkNodesOfScan();
+}
+
+void readMaskedDetailsAndCheck() {
+    readDetailsOfNodesWithSerialsMasked();
+    checkNodesOfScan();
+}
+
+AfterScan afterScanFor(const Options& options) {
+    if (options.details) return options.maskSerials ? readMaskedDetailsAndCheck : readDetailsAndCheck;
+    return options.problems ? checkNodesOfScan : nullptr;
+}
+
+std::string problemsOutput(const Options& options) {
+    if (options.json) return problemsJson();
+    const bool terminal = standardOutputIsTerminal();
+    const TerminalBytes bytes = terminalBytes(options.choice);
+    return problemsText(
+        [terminal, bytes](const std::string& name) { return terminal ? terminalText(name, bytes) : name; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,18 +220,19 @@ int main(int argc, char** argv) {
     // Masked, the dump shown is the masked capture's replay, whose boxes come again.
     if (!options.maskSerials) setMessageBoxHandler(printMessage);
     // Read while the tree is the one scanned: a masked replay below is a simulated machine.
-    AfterScan readDetails = options.maskSerials ? readDetailsOfNodesWithSerialsMasked : readDetailsOfNodes;
-    runFirstScan(options.details ? readDetails : nullptr);
+    runFirstScan(afterScanFor(options));
     NodeAddition details = nullptr;
-    if (options.details) details = options.json ? detailsJsonOfNode : detailsReportOfNode;
+    if (options.details) details = options.json ? detailsAndChecksJsonOfNode : checksAndDetailsReportOfNode;
     const Capture capture = recorded ? captureOfScan(options.maskSerials, options.captureIds) : Capture{};
     if (capture.inexactAnswers > 0)
         std::fprintf(stderr, "vorlank-dump: %d answers could not be captured exactly; the replay may differ there\n",
                      capture.inexactAnswers);
     if (options.maskSerials && !replayMaskedScan()) return 1;
     if (options.captureFile == "-") return writeStandardOutput("vorlank-dump", capture.machineJson) ? 0 : 1;
-    const std::string dump = options.json ? formatDumpJson(details)
-                                          : formatDumpText(standardOutputIsTerminal(), terminalBytes(options.choice), details);
+    const std::string dump = options.problems ? problemsOutput(options)
+                             : options.json
+                                 ? formatDumpJson(details)
+                                 : formatDumpText(standardOutputIsTerminal(), terminalBytes(options.choice), details);
     const bool printed = writeStandardOutput("vorlank-dump", dump);
     return (options.captureFile.empty() || writeCapture(options.captureFile, capture)) && printed ? 0 : 1;
 }
