@@ -27,10 +27,11 @@ std::string interfaceText(const InterfaceUse& interface) {
 }
 
 void checkHubInterface(const NodeFacts& node, const InterfaceUse& interface, ScanChecks& checks) {
-    const std::string bound = interface.driver ? "the driver " + *interface.driver + " took it" : "none is bound";
+    const std::string bound = interface.driver ? "the driver " + *interface.driver + " took it" : "no driver is bound";
     addFinding(
         checks, node, Severity::problem, "hub-driver",
-        "the hub driver does not drive " + interfaceText(interface) + " (" + bound + "): its ports are not served",
+        "the hub driver does not drive its " + interfaceText(interface) + ", so its ports are not served (" + bound +
+            ")",
         "the kernel log (dmesg) says why the hub driver let it go: a hub nested too deep, or a fault of the hub");
 }
 

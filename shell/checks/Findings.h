@@ -58,6 +58,8 @@ ScanChecks checkScan(const ScanFacts& facts);
 
 // After a scan, while the hosted platform still holds its view: gathers the
 // facts and checks them; the results stay until the next call or forgetChecks.
+// The details are those read for this scan (forgetDetailsOfNodes first
+// where an earlier scan's may be kept).
 void checkNodesOfScan();
 void forgetChecks();
 const ScanChecks& checksOfScan();

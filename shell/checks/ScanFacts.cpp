@@ -174,6 +174,8 @@ DescriptorShape shapeOf(const std::string& bytes) {
                              : length < 2 ? "bLength " + std::to_string(length)
                                           : "bLength " + std::to_string(length) + " runs past the " +
                                                 std::to_string(left) + " bytes left";
+            // The configuration holds the bytes it has; the walk's fault is told apart.
+            at = bytes.size();
             break;
         }
         if (rawByte(bytes, at + 1) == configurationType) {
