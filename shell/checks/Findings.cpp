@@ -8,6 +8,7 @@
 namespace {
 
 ScanChecks lastChecks;
+std::uint64_t generation = 0;
 
 using Check = void (*)(const ScanFacts&, ScanChecks&);
 
@@ -47,11 +48,19 @@ ScanChecks checkScan(const ScanFacts& facts) {
     return checks;
 }
 
-void checkNodesOfScan() { lastChecks = checkScan(gatherScanFacts()); }
+void checkNodesOfScan() {
+    lastChecks = checkScan(gatherScanFacts());
+    ++generation;
+}
 
-void forgetChecks() { lastChecks = ScanChecks{}; }
+void forgetChecks() {
+    lastChecks = ScanChecks{};
+    ++generation;
+}
 
 const ScanChecks& checksOfScan() { return lastChecks; }
+
+std::uint64_t checksGeneration() { return generation; }
 
 std::vector<const Finding*> findingsOfNode(std::intptr_t node) {
     std::vector<const Finding*> found;

@@ -63,6 +63,9 @@ ScanChecks checkScan(const ScanFacts& facts);
 void checkNodesOfScan();
 void forgetChecks();
 const ScanChecks& checksOfScan();
+// Counts every change of the results, so that views made from them know
+// when to make them anew.
+std::uint64_t checksGeneration();
 
 // The node's findings (none for a node without).
 std::vector<const Finding*> findingsOfNode(std::intptr_t node);
