@@ -39,9 +39,18 @@ std::string plural(std::size_t count, const char* word) {
 ScanChecks checkScan(const ScanFacts& facts) {
     ScanChecks checks;
     checks.systemDetails = facts.systemDetails;
-    for (const NodeFacts& node : facts.nodes)
-        checks.portPaths.push_back(node.portPath.empty() ? scanPortPath(facts, node) : node.portPath);
     for (const Check check : everyCheck) check(facts, checks);
+    // The paths of the nodes the results name, which their texts show.
+    checks.portPaths.resize(facts.nodes.size());
+    auto namePath = [&](std::int32_t number) {
+        const NodeFacts* node = factsOf(facts, number);
+        if (node != nullptr && checks.portPaths[static_cast<std::size_t>(number)].empty())
+            checks.portPaths[static_cast<std::size_t>(number)] =
+                node->portPath.empty() ? scanPortPath(facts, *node) : node->portPath;
+    };
+    for (const Finding& finding : checks.findings) namePath(finding.node);
+    for (const SkippedCheck& skipped : checks.skipped) namePath(skipped.node);
+    for (const PeriodicLoad& load : checks.loads) namePath(load.owner);
     std::stable_sort(checks.findings.begin(), checks.findings.end(), [](const Finding& a, const Finding& b) {
         return a.node != b.node ? a.node < b.node : a.severity < b.severity;
     });

@@ -50,7 +50,7 @@ struct ScanChecks {
     std::vector<SkippedCheck> skipped;
     std::vector<PeriodicLoad> loads;
     bool systemDetails = false;  // false: only the checks of the scan's own answers were made
-    std::vector<std::string> portPaths;  // by node number
+    std::vector<std::string> portPaths;  // by node number, of the nodes the results name
 };
 
 // Every check over the facts of one scan.

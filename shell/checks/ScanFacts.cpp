@@ -1,8 +1,8 @@
 #include "shell/checks/ScanFacts.h"
 
 #include <cstdlib>
-#include <map>
 #include <string_view>
+#include <unordered_map>
 
 #include "descriptors/decoding/DecodedDescriptors.h"
 #include "model/NodeTable.h"
@@ -192,24 +192,27 @@ DescriptorShape shapeOf(const std::string& bytes) {
 
 /* --- The tree the places make --- */
 
+// Keyed by views of the places' own texts, which outlive the checks.
 void linkNodes(ScanFacts& facts) {
-    std::map<std::string, std::int32_t> hubByPath;
-    std::map<std::string, std::int32_t> portByKey;
+    std::unordered_map<std::string_view, std::int32_t> hubByPath;
+    std::unordered_map<std::string_view, std::vector<std::pair<std::uint32_t, std::int32_t>>> portsByHub;
     for (const NodeFacts& node : facts.nodes) {
-        if ((node.place.kind == NodeKind::controller || node.place.kind == NodeKind::hub) &&
-            !node.place.hubPath.empty())
-            hubByPath.emplace(node.place.hubPath, node.node);
-        if (node.place.kind == NodeKind::port) portByKey.emplace(placeKey(node.place), node.node);
+        const NodePlace& place = node.place;
+        if ((place.kind == NodeKind::controller || place.kind == NodeKind::hub) && !place.hubPath.empty())
+            hubByPath.emplace(place.hubPath, node.node);
+        if (place.kind == NodeKind::port) portsByHub[place.devicePath].emplace_back(place.port, node.node);
     }
     for (NodeFacts& node : facts.nodes) {
-        if (node.place.kind != NodeKind::port && !sitsOnPort(node.place.kind)) continue;
-        if (const auto hub = hubByPath.find(node.place.devicePath); hub != hubByPath.end()) node.hub = hub->second;
-        if (!sitsOnPort(node.place.kind)) continue;
-        NodePlace portPlace = node.place;
-        portPlace.kind = NodeKind::port;
-        if (const auto port = portByKey.find(placeKey(portPlace)); port != portByKey.end()) {
-            node.portNode = port->second;
-            facts.nodes[static_cast<std::size_t>(port->second)].onPort = node.node;
+        const NodePlace& place = node.place;
+        if (place.kind != NodeKind::port && !sitsOnPort(place.kind)) continue;
+        if (const auto hub = hubByPath.find(place.devicePath); hub != hubByPath.end()) node.hub = hub->second;
+        if (!sitsOnPort(place.kind)) continue;
+        const auto ports = portsByHub.find(place.devicePath);
+        if (ports == portsByHub.end()) continue;
+        for (const auto& [number, port] : ports->second) {
+            if (number != place.port) continue;
+            node.portNode = port;
+            facts.nodes[static_cast<std::size_t>(port)].onPort = node.node;
         }
     }
 }
@@ -238,10 +241,9 @@ DeviceFacts deviceFactsOf(const DescriptorBlocks& blocks) {
 ScanFacts gatherScanFacts() {
     ScanFacts facts;
     facts.systemDetails = platformGivesDetails();
+    facts.nodes.reserve(static_cast<std::size_t>(nodeCount()));
     for (std::int32_t number = 0; number < nodeCount(); ++number) {
-        NodeFacts node;
-        node.node = number;
-        node.place = placeOfNode(number);
+        NodeFacts node(number, placeOfNode(number));
         if (facts.systemDetails) addDetails(node);
         const NodeKind kind = node.place.kind;
         if (kind == NodeKind::controller || sitsOnPort(kind)) {

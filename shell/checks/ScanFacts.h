@@ -74,8 +74,9 @@ struct DeviceFacts {
 };
 
 struct NodeFacts {
-    std::int32_t node = 0;
-    NodePlace place;
+    NodeFacts(std::int32_t number, const NodePlace& at) : node(number), place(at) {}
+    std::int32_t node;
+    const NodePlace& place;  // the node table's, which stays as it is until the next scan
     // The hub (or controller) whose port the node is or hangs on; for a
     // device or hub also the port node. -1 where there is none.
     std::int32_t hub = -1;

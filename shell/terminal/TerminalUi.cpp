@@ -166,7 +166,8 @@ void scanEnded() {
     finishScan();
     terminalState.scanning = false;
     ++terminalState.scanCount;
-    forgetDetailsOfNodes();  // read again, for the nodes shown, as they are now
+    // The details are the scan's own: its thread read them inside its view,
+    // with the checks (checkScanAfterwards), as vorlank-dump reads them.
     switch (runningPurpose) {
         case ScanPurpose::first:
             // Said once, after the first scan; what it leaves out is why checks were skipped.

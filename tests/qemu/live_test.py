@@ -20,6 +20,7 @@ import time
 
 from guest_tools import TestFailure, TestSkipped
 import capture_check
+import checks_check
 import descriptors_check
 import details_check
 import dump_check
@@ -75,6 +76,9 @@ def faultsLetThrough(results: pathlib.Path):
     for name, plant in descriptors_check.FAULTS.items():
         if not descriptors_check.checkDescriptors(results, plant):
             missed.append(f"the descriptors checker passed decoded descriptors broken by the fault {name!r}")
+    for name, plant in checks_check.FAULTS.items():
+        if not checks_check.checkChecks(results, plant):
+            missed.append(f"the checks checker passed findings broken by the fault {name!r}")
     return missed
 
 
@@ -86,6 +90,7 @@ def main() -> int:
         problems = dump_check.checkResults(results, dump_faults.breaker(fault) if fault else None)
         problems += details_check.checkDetails(results)
         problems += descriptors_check.checkDescriptors(results)
+        problems += checks_check.checkChecks(results)
         if options.dump:
             problems += capture_check.checkReplays(results, options.dump)
         if not problems and not fault:
