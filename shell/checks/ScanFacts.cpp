@@ -217,8 +217,6 @@ void linkNodes(ScanFacts& facts) {
     }
 }
 
-}  // namespace
-
 DeviceFacts deviceFactsOf(const DescriptorBlocks& blocks) {
     DeviceFacts facts;
     facts.read = true;
@@ -237,6 +235,8 @@ DeviceFacts deviceFactsOf(const DescriptorBlocks& blocks) {
     facts.needsAccess = blocks.needsAccess;
     return facts;
 }
+
+}  // namespace
 
 ScanFacts gatherScanFacts() {
     ScanFacts facts;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/DescriptorBlocks.h"
 #include "platform/NodePlace.h"
 
 struct EndpointFacts {
@@ -103,9 +102,6 @@ struct ScanFacts {
 // Every node of the scan just made; run while the hosted platform still
 // holds the scan's view of the system.
 ScanFacts gatherScanFacts();
-
-// The facts gathered from blocks (for tests of the descriptor walk).
-DeviceFacts deviceFactsOf(const DescriptorBlocks& blocks);
 
 // Helpers the checks share.
 const NodeFacts* factsOf(const ScanFacts& facts, std::int32_t node);
