@@ -14,6 +14,9 @@
 #include "FuzzInput.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "shell/ScanCommands.h"
+#include "shell/checks/ChecksText.h"
+#include "shell/checks/Findings.h"
+#include "shell/details/NodeDetails.h"
 #include "support/SimulatedRun.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (prepareLinuxPlatform(treeRoot, &message)) {
         usePlatform(&linuxPlatform);
         useHostedPlatform(&linuxHostedPlatform);
-        runFirstScan();  // the dump's formatting has targets of its own
+        // The checks read every node's details and descriptors from the same bytes.
+        runFirstScan([] {
+            forgetDetailsOfNodes();
+            checkNodesOfScan();
+        });
+        problemsJson();  // the dump's other formatting has targets of its own
     }
     for (const std::size_t file : changed) writeFile(treeFiles[file], originalBytes[file]);
     return 0;

@@ -12,6 +12,8 @@
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/simulated/SimulatedPlatform.h"
 #include "shell/ScanCommands.h"
+#include "shell/checks/ChecksText.h"
+#include "shell/checks/Findings.h"
 #include "shell/dump/DumpFormat.h"
 #include "support/SimulatedRun.h"
 
@@ -126,9 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         simulatedMachine = machineFrom(in);
     }
     usePlatform(&simulatedPlatform);
-    runFirstScan();
+    runFirstScan(checkNodesOfScan);
     formatDumpJson();
     formatDumpText(true, TerminalBytes::windows1252ToUtf8);
+    problemsJson();
     runRefresh();
     return 0;
 }

@@ -38,6 +38,9 @@ using DeviceDescriptorBytes = DescriptorBlocks;
 
 std::vector<DecodedDescriptor> decodeDeviceDescriptors(const DeviceDescriptorBytes& bytes);
 
+// Names as the view's notes join them: "a", "a and b", "a, b and c".
+std::string joinedNames(const std::vector<std::string>& names);
+
 // UTF-8, CR LF line ends: indented blocks, one field a line (name, value,
 // meaning), the set bits of a bitmap indented below it.
 std::string decodedDescriptorsText(const std::vector<DecodedDescriptor>& decoded);

@@ -34,6 +34,8 @@ void appendUnplacedReports(const HidReports& reports, std::vector<DecodedDescrip
     }
 }
 
+}  // namespace
+
 std::string joinedNames(const std::vector<std::string>& names) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -42,8 +44,6 @@ std::string joinedNames(const std::vector<std::string>& names) {
     }
     return text;
 }
-
-}  // namespace
 
 std::vector<DecodedDescriptor> decodeDeviceDescriptors(const DeviceDescriptorBytes& bytes) {
     DecodeState state;

@@ -19,10 +19,10 @@ double stuffed(std::uint32_t bytes) { return std::floor(3.167 + bitStuffTime(byt
 double usb2Nanoseconds(const PeriodicEndpoint& endpoint) {
     const bool iso = endpoint.kind == PeriodicKind::isochronous;
     switch (endpoint.speed) {
-        case BusSpeed::low:
+        case LinkSpeed::low:
             return endpoint.in ? 64060 + 2 * hubLowSpeedSetupNs + 676.67 * stuffed(endpoint.bytes) + hostDelayNs
                                : 64107 + 2 * hubLowSpeedSetupNs + 667.0 * stuffed(endpoint.bytes) + hostDelayNs;
-        case BusSpeed::full:
+        case LinkSpeed::full:
             if (!iso) return 9107 + 83.54 * stuffed(endpoint.bytes) + hostDelayNs;
             return (endpoint.in ? 7268 : 6265) + 83.54 * stuffed(endpoint.bytes) + hostDelayNs;
         default:
@@ -30,26 +30,31 @@ double usb2Nanoseconds(const PeriodicEndpoint& endpoint) {
     }
 }
 
-// SuperSpeed: a data packet is its 16-byte header, 4-byte header CRC and
-// 2-byte link control word, the payload and its 4-byte CRC, with framing
-// (4 + 4 symbols), each byte 10 bits on the line (8b/10b) at 5 Gb/s;
-// SuperSpeedPlus 128b/132b at 10 Gb/s. The handshake's time is its header.
+// SuperSpeed: a data packet is a 20-symbol header packet (HPSTART's 4, the
+// 12-byte header, its CRC-16 and the link control word) and the payload
+// between DPPSTART and DPPEND (4 symbols each) with its CRC-32, each symbol
+// 10 bits on the line (8b/10b) at 5 Gb/s; SuperSpeedPlus 8 bits in
+// 128b/132b blocks at 10 Gb/s, leaving out the few symbols of its
+// length-field replica. The transaction packets that ask for or answer
+// the data travel on the other direction's wires and are not counted.
 double superSpeedNanoseconds(const PeriodicEndpoint& endpoint) {
-    const double bytesOnLine = 16 + 4 + 2 + endpoint.bytes + 4 + 8 + (16 + 4 + 2 + 8);
-    if (endpoint.speed == BusSpeed::superPlus) return bytesOnLine * 8 * 132.0 / 128.0 / 10.0;
-    return bytesOnLine * 10 / 5.0;
+    constexpr double headerPacket = 4 + 12 + 2 + 2;
+    constexpr double payloadFraming = 4 + 4 + 4;
+    const double symbols = headerPacket + endpoint.bytes + payloadFraming;
+    if (endpoint.speed == LinkSpeed::superPlus) return symbols * 8 * 132.0 / 128.0 / 10.0;
+    return symbols * 10 / 5.0;
 }
 
 }  // namespace
 
 double transactionNanoseconds(const PeriodicEndpoint& endpoint) {
-    const double one = endpoint.speed == BusSpeed::super || endpoint.speed == BusSpeed::superPlus
+    const double one = endpoint.speed == LinkSpeed::super || endpoint.speed == LinkSpeed::superPlus
                            ? superSpeedNanoseconds(endpoint)
                            : usb2Nanoseconds(endpoint);
     return one * std::max<std::uint32_t>(endpoint.transactionsPerInterval, 1);
 }
 
-double frameNanoseconds(BusSpeed bus) { return bus == BusSpeed::low || bus == BusSpeed::full ? 1e6 : 125e3; }
+double frameNanoseconds(LinkSpeed bus) { return bus == LinkSpeed::low || bus == LinkSpeed::full ? 1e6 : 125e3; }
 
 namespace {
 
@@ -87,11 +92,11 @@ double busiestFrame(std::vector<const PeriodicEndpoint*> endpoints) {
 
 }  // namespace
 
-double periodicShare(BusSpeed bus, const std::vector<PeriodicEndpoint>& endpoints) {
-    const bool dualSimplex = bus == BusSpeed::super || bus == BusSpeed::superPlus;
+double periodicShare(LinkSpeed bus, const std::vector<PeriodicEndpoint>& endpoints) {
+    const bool dualSimplex = bus == LinkSpeed::super || bus == LinkSpeed::superPlus;
     std::vector<const PeriodicEndpoint*> in, out;
     for (const PeriodicEndpoint& endpoint : endpoints) (endpoint.in || !dualSimplex ? in : out).push_back(&endpoint);
     return std::max(busiestFrame(in), busiestFrame(out)) / frameNanoseconds(bus);
 }
 
-double periodicLimit(BusSpeed bus) { return bus == BusSpeed::high ? 0.8 : 0.9; }
+double periodicLimit(LinkSpeed bus) { return bus == LinkSpeed::high ? 0.8 : 0.9; }

@@ -1,18 +1,20 @@
 // The time a periodic endpoint's transaction takes on the bus, by the
 // bus-time rules of USB 2.0 (5.11.3) and USB 3.2 (the packet sizes of
-// chapter 8 over the line's encoding), and the share of a frame or
+// chapters 7 and 8 over the line's encoding), and the share of a frame or
 // microframe that a set of endpoints reserves.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-enum class BusSpeed { low, full, high, super, superPlus };
+// Named apart from the decoder's BusSpeed: these are link rates, and
+// SuperSpeedPlus has a time of its own.
+enum class LinkSpeed { low, full, high, super, superPlus };
 
 enum class PeriodicKind { interrupt, isochronous };
 
 struct PeriodicEndpoint {
-    BusSpeed speed;        // the device's
+    LinkSpeed speed;  // the device's
     PeriodicKind kind;
     bool in;               // direction: device to host
     std::uint32_t bytes;   // the most one transaction moves: wMaxPacketSize's size
@@ -24,7 +26,7 @@ struct PeriodicEndpoint {
 double transactionNanoseconds(const PeriodicEndpoint& endpoint);
 
 // The bus's (micro)frame: 1 ms at low and full speed, 125 us above.
-double frameNanoseconds(BusSpeed bus);
+double frameNanoseconds(LinkSpeed bus);
 
 // The share (0 to 1, or more when over-booked) of the busiest (micro)frame
 // that the endpoints reserve, placed as a host schedules them: periods are
@@ -32,8 +34,8 @@ double frameNanoseconds(BusSpeed bus);
 // endpoint in the phase that keeps the busiest frame least busy, the ones
 // with the shortest period first. SuperSpeed carries each direction on its
 // own wires: the busier direction counts.
-double periodicShare(BusSpeed bus, const std::vector<PeriodicEndpoint>& endpoints);
+double periodicShare(LinkSpeed bus, const std::vector<PeriodicEndpoint>& endpoints);
 
 // What the USB documents allow periodic transfers: 90 % of a full-speed
 // frame, 80 % of a high-speed microframe, 90 % of a SuperSpeed bus interval.
-double periodicLimit(BusSpeed bus);
+double periodicLimit(LinkSpeed bus);

@@ -73,11 +73,13 @@ std::string jsonOnOneLine(const std::string& json) {
 
 }  // namespace
 
-DecodedView decodedViewAt(const NodePlace& place) {
+bool readDescriptorBlocksAt(const NodePlace& place, DescriptorBlocks* blocks) {
+    return hostedPlatform != nullptr && hostedPlatform->descriptorBlocks != nullptr &&
+           hostedPlatform->descriptorBlocks(place, blocks);
+}
+
+DecodedView decodedViewOf(const NodePlace& place, DescriptorBlocks blocks) {
     DecodedView view;
-    if (hostedPlatform == nullptr || hostedPlatform->descriptorBlocks == nullptr) return view;
-    DescriptorBlocks blocks;
-    if (!hostedPlatform->descriptorBlocks(place, &blocks)) return view;
     addDeviceStrings(place, decodeDeviceDescriptors(blocks), &blocks);
     const std::vector<DecodedDescriptor> decoded = decodeDeviceDescriptors(blocks);
     view.shown = true;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/DescriptorBlocks.h"
 #include "platform/NodePlace.h"
 
 struct DecodedView {
@@ -13,5 +14,9 @@ struct DecodedView {
     std::string json;  // the decoded JSON array on one line
 };
 
-// Reads the blocks, then the strings their fields name, and decodes them.
-DecodedView decodedViewAt(const NodePlace& place);
+// The raw blocks the hosted platform gives for the place; false where it
+// gives none.
+bool readDescriptorBlocksAt(const NodePlace& place, DescriptorBlocks* blocks);
+
+// Reads the strings the blocks' fields name, and decodes them.
+DecodedView decodedViewOf(const NodePlace& place, DescriptorBlocks blocks);

@@ -12,6 +12,10 @@ namespace {
 struct ReadDetails {
     NodeDetails fields;
     std::string reportText;  // the fields as report lines, in the reports' character set
+    // The raw blocks, read once for the decoded view and the checks alike.
+    bool blocksRead = false;
+    bool hasBlocks = false;
+    DescriptorBlocks blocks;
     // Read only when the text or the JSON is asked for: a tree that shows
     // each device's speed needs the fields alone, and no control request.
     bool descriptorsRead = false;
@@ -57,12 +61,21 @@ ReadDetails* readDetailsOf(std::intptr_t node) {
     return &read;
 }
 
+// The same with the node's raw descriptor blocks, read when first asked for.
+ReadDetails* readDetailsWithBlocksOf(std::intptr_t node) {
+    ReadDetails* read = readDetailsOf(node);
+    if (read == nullptr || read->blocksRead || readAll) return read;
+    read->blocksRead = true;
+    read->hasBlocks = readDescriptorBlocksAt(nodePlace(static_cast<std::int32_t>(node)), &read->blocks);
+    return read;
+}
+
 // The same with the node's decoded descriptors, read when first asked for.
 const ReadDetails* readDetailsWithDescriptorsOf(std::intptr_t node) {
-    ReadDetails* read = readDetailsOf(node);
+    ReadDetails* read = readDetailsWithBlocksOf(node);
     if (read == nullptr || read->descriptorsRead || readAll) return read;
     read->descriptorsRead = true;
-    read->descriptors = decodedViewAt(nodePlace(static_cast<std::int32_t>(node)));
+    if (read->hasBlocks) read->descriptors = decodedViewOf(nodePlace(static_cast<std::int32_t>(node)), read->blocks);
     if (read->descriptors.shown) read->descriptors.text = hostedPlatform->reportText("\r\n" + read->descriptors.text);
     return read;
 }
@@ -89,6 +102,11 @@ const NodeDetails& detailsOfNode(std::intptr_t node) {
     static const NodeDetails none;
     const ReadDetails* read = readDetailsOf(node);
     return read == nullptr ? none : read->fields;
+}
+
+const DescriptorBlocks* descriptorBlocksOfNode(std::intptr_t node) {
+    const ReadDetails* read = readDetailsWithBlocksOf(node);
+    return read != nullptr && read->hasBlocks ? &read->blocks : nullptr;
 }
 
 const DetailField* detailOfNode(std::intptr_t node, const std::string& key) {

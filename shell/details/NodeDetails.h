@@ -36,6 +36,12 @@ const NodeDetails& detailsOfNode(std::intptr_t node);
 std::string detailsReportOfNode(std::intptr_t node);
 std::string detailsJsonOfNode(std::intptr_t node);
 
+// The raw descriptor blocks of what the node stands for (a device, a hub, a
+// controller's root hub) as the hosted platform gave them: read once, for
+// the decoded view and the checks alike, and kept with the node's details;
+// null where the platform gives none.
+const DescriptorBlocks* descriptorBlocksOfNode(std::intptr_t node);
+
 // The node's field of that key ("bus", "port_path"), null where it has none.
 const DetailField* detailOfNode(std::intptr_t node, const std::string& key);
 

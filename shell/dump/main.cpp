@@ -12,11 +12,14 @@
 #include "shell/PlatformChoice.h"
 #include "shell/SaveFile.h"
 #include "shell/ScanCommands.h"
+#include "shell/checks/ChecksText.h"
+#include "shell/checks/Findings.h"
 #include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
 #include "shell/dump/NodeFilter.h"
 #include "shell/dump/OutputTerminal.h"
 #include "shell/dump/StandardStreams.h"
+#include "shell/dump/TerminalText.h"
 
 namespace {
 
@@ -24,13 +27,13 @@ const char* const usage =
     "usage: vorlank-dump [--machine FILE | --root DIR] [--json | --tree | --list]\n"
     "                    [--details] [-d VENDOR:[PRODUCT]] [-s [[BUS]:][DEVICE]]\n"
     "                    [--path PORTPATH] [--capture FILE] [--capture-ids]\n"
-    "                    [--mask-serials] [-h | --help] [--version]\n";
+    "                    [--mask-serials] [--problems] [-h | --help] [--version]\n";
 
 const char* const help =
     "usage: vorlank-dump [--machine FILE | --root DIR] [--json | --tree | --list]\n"
     "                    [--details] [-d VENDOR:[PRODUCT]] [-s [[BUS]:][DEVICE]]\n"
     "                    [--path PORTPATH] [--capture FILE] [--capture-ids]\n"
-    "                    [--mask-serials] [-h | --help] [--version]\n"
+    "                    [--mask-serials] [--problems] [-h | --help] [--version]\n"
     "\n"
     "Scans the USB tree once, as Vorlank's window does at its start, and prints\n"
     "every node with its report.\n"
@@ -52,8 +55,9 @@ const char* const help =
     "                  device's descriptors decoded field by field: in the text\n"
     "                  below each report, in the JSON as each node's \"details\"\n"
     "                  object, the descriptors its \"descriptors\" array (numbers\n"
-    "                  as numbers, texts as Unicode); not with --machine, unless\n"
-    "                  FILE is a capture that holds them\n"
+    "                  as numbers, texts as Unicode), what the checks found its\n"
+    "                  \"findings\"; not with --machine, unless FILE is a capture\n"
+    "                  that holds them\n"
     "  -d VENDOR:[PRODUCT]  only the devices with these IDs (hexadecimal)\n"
     "  -s [[BUS]:][DEVICE]  only the devices with this bus and device number\n"
     "  --path PORTPATH      only the port of that path (1-2, 3-1.4) and what is on it\n"
@@ -69,6 +73,10 @@ const char* const help =
     "                  so that names come out the same without the file\n"
     "  --mask-serials  serial number strings become as many \"X\", in the dump and\n"
     "                  in the capture\n"
+    "  --problems      print what the checks found instead of the tree: each\n"
+    "                  finding's node, port path, code, finding and hint, and the\n"
+    "                  checks not made for want of access; with --json an array\n"
+    "                  (README: What Vorlank checks)\n"
     "  -h, --help      print this help\n"
     "  --version       print the version\n"
     "\n"
@@ -102,6 +110,7 @@ struct Options {
     std::string captureFile;
     bool captureIds = false;
     bool maskSerials = false;
+    bool problems = false;
 };
 
 // "--tree reads", "--tree and -s read", "--list, -s and --path read".
@@ -175,6 +184,8 @@ bool takeFlag(const std::string& option, Options* options) {
         takeForm(options, OutputForm::list, option);
     else if (option == "--details")
         options->details = true;
+    else if (option == "--problems")
+        options->problems = true;
     else if (isHelpOption(option))
         options->help = true;
     else if (isVersionOption(option))
@@ -195,6 +206,21 @@ bool formsAgree(Options* options, std::string* fault) {
         return false;
     }
     if (options->details) options->detailOptions.insert(options->detailOptions.begin(), "--details");
+    return true;
+}
+
+bool filtersGiven(const NodeFilter& filter) {
+    return filter.byVendor || filter.byBus || filter.byDevice || !filter.portPath.empty();
+}
+
+// The list of findings stands in place of the tree and its details, whole.
+bool problemsAlone(const Options& options, std::string* fault) {
+    if (!options.problems) return true;
+    if (options.details || options.form == OutputForm::tree || options.form == OutputForm::list ||
+        filtersGiven(options.filter)) {
+        *fault = "--problems lists every finding in place of the tree: not with --details, --tree, --list or a filter";
+        return false;
+    }
     return true;
 }
 
@@ -219,7 +245,7 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* fault) {
             return false;
         }
     }
-    return sourcesAgree(options->choice, fault) && formsAgree(options, fault);
+    return sourcesAgree(options->choice, fault) && formsAgree(options, fault) && problemsAlone(*options, fault);
 }
 
 TerminalBytes terminalBytes(const PlatformChoice& choice) {
@@ -244,18 +270,27 @@ bool writeCapture(const std::string& path, const Capture& capture) {
 
 // The ID list lines go into this replay whatever the capture holds, so that
 // its names are the scan's own.
+std::string problemsOutput(const Options& options) {
+    if (options.form == OutputForm::json) return problemsJson();
+    const bool terminal = standardOutputIsTerminal();
+    const TerminalBytes bytes = terminalBytes(options.choice);
+    return problemsText(
+        [terminal, bytes](const std::string& name) { return terminal ? terminalText(name, bytes) : name; });
+}
+
 // The dump in the form asked for, of the nodes the filters keep.
 std::string formattedDump(const Options& options) {
+    if (options.problems) return problemsOutput(options);
     const NodeSelection shown = selectNodes(options.filter);
     const bool terminal = standardOutputIsTerminal();
     const TerminalBytes bytes = terminalBytes(options.choice);
     switch (options.form) {
-        case OutputForm::json: return formatDumpJson(options.details ? detailsJsonOfNode : nullptr, shown);
+        case OutputForm::json: return formatDumpJson(options.details ? detailsAndChecksJsonOfNode : nullptr, shown);
         case OutputForm::tree: return formatDumpTree(terminal, bytes, shown);
         case OutputForm::list: return formatDumpList(terminal, bytes, shown);
         case OutputForm::text: break;
     }
-    return formatDumpText(terminal, bytes, options.details ? detailsReportOfNode : nullptr, shown);
+    return formatDumpText(terminal, bytes, options.details ? checksAndDetailsReportOfNode : nullptr, shown);
 }
 
 bool replayMaskedScan(AfterScan afterScan) {
@@ -265,6 +300,22 @@ bool replayMaskedScan(AfterScan afterScan) {
     printErrorLine("vorlank-dump: " + message, utf8MessageBytes());
     return false;
 }
+
+// After the scan, inside its view: the details where asked for (and for a
+// capture, which holds them whenever the system gives them), and the checks,
+// which the details carry and --problems lists.
+void readDetailsAndCheck() {
+    readDetailsOfNodes();
+    checkNodesOfScan();
+}
+
+AfterScan afterScanFor(const Options& options, bool recorded) {
+    const bool checked = options.problems || options.details;
+    if (readsDetails(options) || (recorded && platformGivesDetails()))
+        return checked ? readDetailsAndCheck : readDetailsOfNodes;
+    return checked ? checkNodesOfScan : nullptr;
+}
+
 
 }  // namespace
 
@@ -298,8 +349,7 @@ int main(int argc, char** argv) {
     // Masked, the dump shown is the masked capture's replay, whose boxes come again.
     if (!options.maskSerials) setMessageBoxHandler(printMessage);
     // Read while the tree is the one scanned; a capture holds them whenever the system gives them.
-    const bool withDetails = readsDetails(options) || (recorded && platformGivesDetails());
-    const AfterScan afterScan = withDetails ? readDetailsOfNodes : nullptr;
+    const AfterScan afterScan = afterScanFor(options, recorded);
     runFirstScan(afterScan);
     const Capture capture = recorded ? captureOfScan(options.maskSerials, options.captureIds) : Capture{};
     if (capture.inexactAnswers > 0)

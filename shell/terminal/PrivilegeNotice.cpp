@@ -12,8 +12,9 @@ std::wstring privilegeNotice() {
 
 // Only a hosted system offers lists of its own beside the user's Usb-id.txt,
 // so only there is it worth a line which one was read.
-std::wstring firstScanNotice() {
-    const std::wstring note = privilegeNotice();
+std::wstring firstScanNotice(const std::wstring& otherwise) {
+    const std::wstring access = privilegeNotice();
+    const std::wstring note = access.empty() ? otherwise : access;
     const std::string list = hostedPlatform != nullptr ? usbIdListInUse() : std::string();
     if (list.empty()) return note;
     // A copied tree's folder name may hold any byte: shown as the panes show bytes.

@@ -8,6 +8,7 @@
 // request could be sent (or the platform adds no such note).
 std::wstring privilegeNotice();
 
-// The status row's text after the first scan: that line, then, on a hosted
-// platform, which list named the devices ("names from /usr/share/misc/usb.ids").
-std::wstring firstScanNotice();
+// The status row's text after the first scan: that line (or, where there is
+// none, `otherwise`), then, on a hosted platform, which list named the
+// devices ("names from /usr/share/misc/usb.ids").
+std::wstring firstScanNotice(const std::wstring& otherwise);

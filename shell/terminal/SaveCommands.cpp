@@ -5,6 +5,7 @@
 #include "platform/common/MemoryTree.h"
 #include "shell/CaptureCommands.h"
 #include "shell/SaveFile.h"
+#include "shell/checks/ChecksText.h"
 #include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
 #include "shell/terminal/SaveNames.h"
@@ -38,7 +39,7 @@ void saveAs(const std::wstring& what, const std::string& proposal, const std::st
 // The item's line, then the details as the pane shows them, in the dump's
 // text form with their labels lined up.
 std::string detailsText(const MemoryTreeItem& item) {
-    return formatItemAdditionText(item.handle, detailsReportOfNode);
+    return formatItemAdditionText(item.handle, checksAndDetailsReportOfNode);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/recording/RecordingPlatform.h"
 #include "shell/ScanCommands.h"
+#include "shell/terminal/FindingMarks.h"
 
 namespace {
 
@@ -54,12 +55,14 @@ void showBoxThroughKeyThread(const ShownMessage& message) {
     boxClosed.wait(held, [] { return boxShown; });
 }
 
+// The checks are made here, once a scan, inside its view of the system:
+// the tree's marks need every node's findings.
 void runScan(ScanKind kind) {
     if (kind == ScanKind::first) {
-        runFirstScan();
+        runFirstScan(checkScanAfterwards);
     } else {
         startRecordedScan();  // S saves this scan alone
-        runRefresh();
+        runRefresh(checkScanAfterwards);
     }
     {
         const std::lock_guard<std::mutex> held(lock);

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "shell/ScanCommands.h"
+#include "shell/checks/ChecksText.h"
 #include "shell/details/NodeDetails.h"
+#include "shell/terminal/FindingMarks.h"
 #include "shell/terminal/HelpView.h"
 #include "shell/terminal/ReportRows.h"
 #include "shell/terminal/TerminalState.h"
@@ -13,10 +15,10 @@
 
 namespace {
 
-// Fits 80 columns; ? lists every key.
-const wchar_t* const keyHelp = L"Arrows: move  Tab: pane  ENTER: refresh  /: find  d: details  ?: help  q: end";
+// Fits 80 columns; ? lists every key, Tab among them.
+const wchar_t* const keyHelp = L"Arrows: move  ENTER: refresh  /: find  p: problems  d: details  ?: help  q: end";
 
-enum ColourPair : short { rootGlyphColour = 1, nodeGlyphColour = 2 };
+enum ColourPair : short { rootGlyphColour = 1, nodeGlyphColour = 2, problemColour = 3 };
 
 // An item's text as far as a pane of that many columns can show it.
 std::wstring itemText(const MemoryTreeItem& item, int columns) {
@@ -43,6 +45,12 @@ attr_t glyphAttributes(int image) {
     return COLOR_PAIR(image == 0 ? rootGlyphColour : nodeGlyphColour) | A_BOLD;
 }
 
+// A problem's mark red, any other finding's yellow, where colours may be used.
+attr_t markAttributes(FindingMark mark) {
+    if (!terminalState.colours) return A_BOLD;
+    return COLOR_PAIR(mark == FindingMark::problem ? problemColour : rootGlyphColour) | A_BOLD;
+}
+
 attr_t selectionAttributes() { return terminalState.reportFocused ? A_BOLD | A_UNDERLINE : A_REVERSE; }
 
 // The name is what gets cut when a row is too narrow, never the suffix: a
@@ -62,8 +70,12 @@ void drawTreeRow(int row, const ScreenLayout& layout, const TreeRow& treeRow) {
     put(kindGlyph(glyphKind(*item), terminalState.unicodeLines), glyphAttributes(item->image), left);
     put(L" ", A_NORMAL, left);
     const std::wstring suffix = nodeSuffix(*item);
+    const FindingMark mark = findingMarkOf(*item);
+    const std::wstring markText = mark == FindingMark::none ? std::wstring() : L" !";
     const bool selected = item->handle == memoryTree.selected;
-    put(itemText(*item, left), selected ? selectionAttributes() : A_NORMAL, left - displayWidth(suffix));
+    put(itemText(*item, left), selected ? selectionAttributes() : A_NORMAL,
+        left - displayWidth(suffix) - displayWidth(markText));
+    put(markText, markAttributes(mark), left);
     put(suffix, A_DIM, left);
     putText(row, column, left, std::wstring());
 }
@@ -162,10 +174,12 @@ KeptReportRows keptReportRows;
 
 const char* const noDetails = "No details: they come from the Linux kernel, and a simulated machine has none.";
 
-// The details are in the Linux port's own charset, whatever the reports' is.
+// The details are in the Linux port's own charset, whatever the reports' is;
+// the node's findings and hints come first.
 std::vector<std::wstring> detailsRows(std::intptr_t node, int width) {
-    if (!nodeDetailsAvailable()) return reportRows(noDetails, ByteEncoding::localeCharset, width);
-    return reportRows(detailsReportOfNode(node), ByteEncoding::localeCharset, width);
+    if (!nodeDetailsAvailable())
+        return reportRows(checksReportOfNode(node) + noDetails, ByteEncoding::localeCharset, width);
+    return reportRows(checksAndDetailsReportOfNode(node), ByteEncoding::localeCharset, width);
 }
 
 void drawStatusRow(int row, const std::wstring& status) {

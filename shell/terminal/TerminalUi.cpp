@@ -16,6 +16,7 @@
 #include "shell/ScanCommands.h"
 #include "shell/details/NodeDetails.h"
 #include "shell/terminal/EndingSignals.h"
+#include "shell/terminal/FindingMarks.h"
 #include "shell/terminal/HotPlugWatch.h"
 #include "shell/terminal/KeySequences.h"
 #include "shell/terminal/MessageBoxView.h"
@@ -54,6 +55,7 @@ void useColours() {
     if (coloursRefused() || !has_colors() || start_color() == ERR || use_default_colors() == ERR) return;
     init_pair(1, COLOR_YELLOW, -1);
     init_pair(2, COLOR_CYAN, -1);
+    init_pair(3, COLOR_RED, -1);
     terminalState.colours = true;
 }
 
@@ -164,10 +166,13 @@ void scanEnded() {
     finishScan();
     terminalState.scanning = false;
     ++terminalState.scanCount;
-    forgetDetailsOfNodes();  // read again, for the nodes shown, as they are now
+    // The details are the scan's own: its thread read them inside its view,
+    // with the checks (checkScanAfterwards), as vorlank-dump reads them.
     switch (runningPurpose) {
         case ScanPurpose::first:
-            terminalState.status = firstScanNotice();  // said once, after the first scan
+            // Said once, after the first scan: the access note, which says why
+            // checks were skipped, or else what the checks found.
+            terminalState.status = firstScanNotice(findingsStatus());
             terminalState.treeShown = true;
             // Opened after the first scan: what changed before it is in that scan.
             if (watchAfterFirstScan) startHotPlugWatch();
@@ -175,9 +180,13 @@ void scanEnded() {
         case ScanPurpose::enter:
             terminalState.treeTop = 0;
             terminalState.reportTop = 0;
-            terminalState.status.clear();
+            terminalState.status = findingsStatus();
             break;
-        case ScanPurpose::hotPlug: afterHotPlugScan(); break;
+        case ScanPurpose::hotPlug:
+            afterHotPlugScan();
+            if (const std::wstring findings = findingsStatus(); !findings.empty())
+                terminalState.status += L"; " + findings;
+            break;
     }
     if (scanQueued) {
         scanQueued = false;
@@ -367,6 +376,8 @@ bool commonKey(int key) {
         case '/': startSearch(); return true;
         case 'n': searchFrom(false); return true;
         case 'N': searchFrom(true); return true;
+        case 'p': showNextFinding(false); return true;
+        case 'P': showNextFinding(true); return true;
         case 'e': case 'E': toggleEmptyPorts(); return true;
         case 'd': case 'D': toggleDetails(); return true;
         case 's': saveShownText(); return true;

@@ -5,6 +5,7 @@
 
 #include "platform/common/MemoryTree.h"
 #include "shell/ScanCommands.h"
+#include "shell/checks/ChecksText.h"
 #include "shell/details/NodeDetails.h"
 
 namespace {
@@ -70,21 +71,30 @@ bool itemMatches(TreeItem handle, const std::wstring& needle, ByteEncoding encod
     // The kernel's facts too: drivers, /dev nodes, port paths, bus and device numbers.
     return holds(item->text, lowerNeedle, encoding) || reportHolds(reportOfNode(item->param), lowerNeedle, encoding) ||
            holds(idsOf(placeOfNode(item->param)), lowerNeedle, encoding) ||
-           reportHolds(detailsReportOfNode(item->param), lowerNeedle, ByteEncoding::localeCharset);
+           reportHolds(checksAndDetailsReportOfNode(item->param), lowerNeedle, ByteEncoding::localeCharset);
 }
 
 TreeItem findMatchingItem(TreeItem from, bool backward, const std::wstring& needle, ByteEncoding encoding,
                           bool (*skipItem)(TreeItem)) {
+    return findItemInTreeOrder(from, backward,
+                               [&](TreeItem item) { return !skipItem(item) && itemMatches(item, needle, encoding); });
+}
+
+std::vector<TreeItem> itemsInTreeOrder() {
     std::vector<TreeItem> order;
     addInTreeOrder(memoryTree.topLevel, &order);
+    return order;
+}
+
+TreeItem findItemInTreeOrder(TreeItem from, bool backward, const std::function<bool(TreeItem)>& wanted) {
+    const std::vector<TreeItem> order = itemsInTreeOrder();
     const std::size_t count = order.size();
     std::size_t start = 0;
     for (std::size_t i = 0; i < count; ++i)
         if (order[i] == from) start = i;
     for (std::size_t step = 1; step <= count; ++step) {
         const std::size_t index = backward ? (start + count - step % count) % count : (start + step) % count;
-        const TreeItem item = order[index];
-        if (!skipItem(item) && itemMatches(item, needle, encoding)) return item;
+        if (wanted(order[index])) return order[index];
     }
     return 0;
 }

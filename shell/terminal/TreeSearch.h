@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,10 @@ bool itemMatches(TreeItem item, const std::wstring& needle, ByteEncoding encodin
 // out; `from` itself comes last. 0 when none.
 TreeItem findMatchingItem(TreeItem from, bool backward, const std::wstring& needle, ByteEncoding encoding,
                           bool (*skipItem)(TreeItem));
+
+// Every item, parents before their children, closed ones' too.
+std::vector<TreeItem> itemsInTreeOrder();
+
+// The next item after `from` in tree order (backward: the previous one) that
+// is wanted, going round past the end; `from` itself comes last. 0 when none.
+TreeItem findItemInTreeOrder(TreeItem from, bool backward, const std::function<bool(TreeItem)>& wanted);

@@ -6,13 +6,13 @@
 
 namespace {
 
-PeriodicEndpoint endpoint(BusSpeed speed, PeriodicKind kind, std::uint32_t bytes, std::uint32_t interval,
+PeriodicEndpoint endpoint(LinkSpeed speed, PeriodicKind kind, std::uint32_t bytes, std::uint32_t interval,
                           std::uint32_t perInterval = 1, bool in = true) {
     return PeriodicEndpoint{speed, kind, in, bytes, perInterval, interval};
 }
 
 TEST(BusTime, TransactionsTakeTheRulesTime) {
-    using enum BusSpeed;
+    using enum LinkSpeed;
     using enum PeriodicKind;
     struct Case {
         PeriodicEndpoint endpoint;
@@ -28,6 +28,12 @@ TEST(BusTime, TransactionsTakeTheRulesTime) {
         // 55*8*2.083 + 2.083 * floor(3.167 + 7*8*1024/6) + 1000, three per microframe
         {endpoint(high, interrupt, 1024, 1, 3), 3 * (55 * 8 * 2.083 + 2.083 * 9560 + 1000)},
         {endpoint(high, isochronous, 1024, 1), 38 * 8 * 2.083 + 2.083 * 9560 + 1000},
+        // USB 3.2 chapters 7 and 8: a 20-symbol header packet, the payload
+        // framed by 4 + 4 symbols with its 4-byte CRC; 2 ns a symbol at 5 Gb/s.
+        {endpoint(super, isochronous, 1024, 1, 16), 16 * (20 + 1024 + 12) * 2.0},
+        {endpoint(super, interrupt, 2, 1), (20 + 2 + 12) * 2.0},
+        // 128b/132b at 10 Gb/s: 0.825 ns a byte.
+        {endpoint(superPlus, isochronous, 1024, 1), (20 + 1024 + 12) * 0.825},
     };
     for (const Case& c : cases) EXPECT_NEAR(transactionNanoseconds(c.endpoint), c.nanoseconds, 0.5);
 }
@@ -36,7 +42,7 @@ TEST(BusTime, TransactionsTakeTheRulesTime) {
 // 80 % a high-speed bus gives periodic transfers; a keyboard and a mouse
 // are nowhere near, and endpoints of longer periods share the frames.
 TEST(BusTime, BusiestFrameOfEndpointsPlacedAsAHostPlacesThem) {
-    using enum BusSpeed;
+    using enum LinkSpeed;
     using enum PeriodicKind;
     const PeriodicEndpoint webcam = endpoint(high, isochronous, 1024, 1, 3);
     EXPECT_GT(periodicShare(high, {webcam, webcam}), periodicLimit(high));
@@ -53,6 +59,11 @@ TEST(BusTime, BusiestFrameOfEndpointsPlacedAsAHostPlacesThem) {
     const PeriodicEndpoint in = endpoint(super, isochronous, 1024, 1, 16, true);
     const PeriodicEndpoint out = endpoint(super, isochronous, 1024, 1, 16, false);
     EXPECT_NEAR(periodicShare(super, {in, out}), periodicShare(super, {in}), 1e-12);
+    // The most one SuperSpeed endpoint may ask (16 bursts of 3, 48 KiB an
+    // interval) fits below the limit; two of them do not.
+    const PeriodicEndpoint widest = endpoint(super, isochronous, 1024, 1, 48);
+    EXPECT_LT(periodicShare(super, {widest}), periodicLimit(super));
+    EXPECT_GT(periodicShare(super, {widest, widest}), periodicLimit(super));
     EXPECT_DOUBLE_EQ(periodicLimit(full), 0.9);
     EXPECT_DOUBLE_EQ(periodicLimit(super), 0.9);
 }

@@ -16,21 +16,23 @@ from guest_tools import TestFailure, TestSkipped
 QEMU = "qemu-system-x86_64"
 BOOT_TIMEOUT_SECONDS = 240
 
-# An xHCI controller (two buses, USB 2 and USB 3, five ports) with a
-# keyboard, a mouse, a storage device (SuperSpeed: BOS, endpoint companions),
-# a hub with a network adapter on its port 3 (CDC: two configurations, of
-# which the kernel makes the second one active, and an interface whose
-# current alternate setting has no endpoints) and a second hub on its port 5
-# with a tablet below that, and a UAS disk (SuperSpeed, pipe usage
-# descriptors); an EHCI controller with three UHCI companions and three
-# full-speed devices, which the kernel hands from the EHCI bus to the
-# companions: an audio device (Audio Class 1) on port 1, a serial adapter on
-# port 3 and a smart-card reader (CCID, no card) on port 5. The mouse's
-# serial number has letters beyond ASCII (QEMU sends each UTF-8 byte as one
-# UTF-16 unit) and trailing spaces, which the reports cut.
+# An xHCI controller (two buses: USB 2 with six ports, USB 3 with five) with
+# a keyboard, a mouse, a storage device (SuperSpeed: BOS, endpoint
+# companions), a hub with a network adapter on its port 3 (CDC: two
+# configurations, of which the kernel makes the second one active, and an
+# interface whose current alternate setting has no endpoints) and a second
+# hub on its port 5 with a tablet below that, a UAS disk (SuperSpeed, pipe
+# usage descriptors), and a tablet on port 6, which has no SuperSpeed port;
+# an EHCI controller with three UHCI companions and three full-speed
+# devices, which the kernel hands from the EHCI bus to the companions: an
+# audio device (Audio Class 1) on port 1, a serial adapter on port 3 and a
+# smart-card reader (CCID, no card) on port 5; a UHCI controller of its own
+# with a tablet, which its device qualifier says could run at 480 Mb/s.
+# The mouse's serial number has letters beyond ASCII (QEMU sends each UTF-8
+# byte as one UTF-16 unit) and trailing spaces, which the reports cut.
 def topology(workDir: pathlib.Path):
     return [
-        "-device", "qemu-xhci,id=xhci,p2=5,p3=5",
+        "-device", "qemu-xhci,id=xhci,p2=6,p3=5",
         "-device", "usb-kbd,bus=xhci.0,port=1",
         "-device", "usb-mouse,bus=xhci.0,port=2,serial=Grüße  ",
         "-drive", f"if=none,id=stick,format=raw,file={workDir / 'stick.img'}",
@@ -43,6 +45,7 @@ def topology(workDir: pathlib.Path):
         "-drive", f"if=none,id=uasdisk,format=raw,file={workDir / 'uas.img'}",
         "-device", "usb-uas,id=uas,bus=xhci.0,port=5",
         "-device", "scsi-hd,bus=uas.0,scsi-id=0,lun=0,drive=uasdisk",
+        "-device", "usb-tablet,bus=xhci.0,port=6",
         "-device", "ich9-usb-ehci1,id=ehci,addr=1d.7,multifunction=on",
         "-device", "ich9-usb-uhci1,masterbus=ehci.0,firstport=0,addr=1d.0,multifunction=on",
         "-device", "ich9-usb-uhci2,masterbus=ehci.0,firstport=2,addr=1d.1",
@@ -52,10 +55,13 @@ def topology(workDir: pathlib.Path):
         "-audiodev", "none,id=silence",
         "-device", "usb-audio,bus=ehci.0,port=1,audiodev=silence",
         "-device", "usb-ccid,bus=ehci.0,port=5",
+        "-device", "piix3-usb-uhci,id=uhci,addr=1e.0",
+        "-device", "usb-tablet,bus=uhci.0,port=1",
     ]
 
-# Root hubs included: 2 xHCI buses + 8 devices, 1 EHCI + 3 UHCI buses + 3.
-TOPOLOGY_DEVICES = 17
+# Root hubs included: 2 xHCI buses + 9 devices, 1 EHCI + 3 UHCI buses + 3,
+# 1 UHCI bus + 1.
+TOPOLOGY_DEVICES = 20
 
 
 def checkQemuRuns():

@@ -21,6 +21,7 @@ import time
 
 from guest_tools import TestFailure, TestSkipped
 import capture_check
+import checks_check
 import descriptors_check
 import details_check
 import dump_check
@@ -79,6 +80,9 @@ def faultsLetThrough(results: pathlib.Path):
             missed.append(f"the descriptors checker passed decoded descriptors broken by the fault {name!r}")
     if not lsusb_check.checkResults(results, lsusb_check.slowerFirstDevice):
         missed.append("the lsusb checker passed a --tree whose first device's speed was changed")
+    for name, plant in checks_check.FAULTS.items():
+        if not checks_check.checkChecks(results, plant):
+            missed.append(f"the checks checker passed findings broken by the fault {name!r}")
     return missed
 
 
@@ -91,6 +95,7 @@ def main() -> int:
         problems += details_check.checkDetails(results)
         problems += descriptors_check.checkDescriptors(results)
         problems += lsusb_check.checkResults(results)
+        problems += checks_check.checkChecks(results)
         if options.dump:
             problems += capture_check.checkReplays(results, options.dump)
         if not problems and not fault:

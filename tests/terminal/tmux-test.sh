@@ -101,7 +101,7 @@ separatorColumn() {
 }
 
 title="Vorlank  -  Press ENTER to refresh screen"
-keyHelp="Arrows: move  Tab: pane  ENTER: refresh  /: find  d: details  ?: help  q: end"
+keyHelp="Arrows: move  ENTER: refresh  /: find  p: problems  d: details  ?: help  q: end"
 
 goToMouse() {
     keys Down Down Down Right
@@ -187,10 +187,10 @@ resize)
         [ "$columns" -eq 1 ] || waitForLine 1 "$(printf '%.*s' "$columns" "$title")"
         expectNotShown "exit status"
     done <<'SIZES'
-20 6 6 Arrows: move  Tab: …
+20 6 6 Arrows: move  ENTER…
 5 2 1 Vorla
 1 1 1
-40 3 3 Arrows: move  Tab: pane  ENTER: refresh…
+40 3 3 Arrows: move  ENTER: refresh  /: find  …
 SIZES
     tmux -S "$socket" resize-window -x 80 -y 24
     waitFor "│Descriptor type      0x01"
@@ -534,7 +534,7 @@ signals)
     done
     ;;
 help-keys)
-    # The key line names d and ? and fits 80 columns; ? and F1 show every key.
+    # The key line names p, d and ? and fits 80 columns; ? and F1 show every key.
     start 80 24 mouse.json
     waitFor "Node 0: Computer"
     expectLine 24 "$keyHelp"
@@ -543,6 +543,7 @@ help-keys)
         waitFor "Vorlank keys"
         expectShown "this help"
         expectShown "save what the right pane shows"
+        expectShown "the next or previous node with a finding"
         # Any key closes it, and does nothing else: not even q ends.
         keys q
         waitGone "Vorlank keys"
@@ -623,6 +624,38 @@ file-size-limit)
     ! ls "$work"/*.part* >/dev/null 2>&1 || fail "a part was left: $(ls "$work")"
     keys Down
     waitFor "Node 1:"
+    ;;
+findings)
+    # A machine whose hub driver tells of troubled ports: the status row
+    # counts the findings after the scan, each node with one is marked, and
+    # a closed node that hides one is marked too; p and P go from one to the
+    # next, round past the end, with its findings heading its details.
+    start 100 30 ../../checks/machines/port-statuses.json
+    waitFor "Node 0: Computer"
+    expectLine 30 "6 problems, 1 note: p shows the next"
+    expectShown "├──── ○ Port 1 !"
+    expectNotShown "Port 8 !"
+    keys p
+    waitFor "Node 2 details: Port 1"
+    expectLine 30 "1 of 7 (p, P): problem: the device on it failed enumeration (connection status 2)"
+    expectShown "│Findings"
+    expectShown "│  problem (port-enumeration): the device on it"
+    expectShown "│    hint: plug it in again, or try another cable"
+    # A cut name keeps its mark.
+    expectShown "└──── ● Not in data file (Not in data fi… !│"
+    keys P
+    waitFor "Node 9 details: Not in data file"
+    expectLine 30 "7 of 7 (p, P): note: 2 string requests failed (the last with error 31)"
+    keys p
+    waitFor "Node 2 details: Port 1"
+    # Closed, the controller hides the marked ports: it carries the mark.
+    keys Up Left
+    waitFor "[+] ◆ Standard Test Host Controller !"
+    # The jump opens the way to the next one again.
+    keys p
+    waitFor "Node 2 details: Port 1"
+    expectShown "[-] ◆ Standard Test Host Controller"
+    expectNotShown "Controller !"
     ;;
 pane-width)
     # The tree pane keeps its width when items fold; < and > change it.
