@@ -25,7 +25,7 @@ bool entryExists(const std::string& path) {
 std::string linuxIdFileInUse(const char* fileName) {
     if (visibleRegularFile(fileName)) return fileName;
     for (const char* list : systemUsbIdLists) {
-        const std::string path = rootedPath(list);
+        const std::string path = rootedFileInTree(list);
         if (entryExists(path)) return path;
     }
     return std::string();
