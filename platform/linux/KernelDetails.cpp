@@ -142,8 +142,8 @@ PciNames pciNamesOf(const std::string& controller) {
     const OptionalNumber device = attributeNumber(controller, "device", 16);
     if (!vendor || !device || *vendor > 0xFFFF || *device > 0xFFFF) return {};
     for (const char* list : systemPciIdLists) {
-        const PciNames names = pciNames(rootedPath(list), static_cast<std::uint16_t>(*vendor),
-                                        static_cast<std::uint16_t>(*device));
+        const PciNames names =
+            pciNames(rootedFileInTree(list), static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*device));
         if (!names.vendor.empty()) return names;
     }
     return {};

@@ -53,8 +53,9 @@ bool copiedTreeUsable(const std::string& rootDir, const std::filesystem::path& r
         *message = rootDir + " is not a copied tree: it has no sys folder";
         return false;
     }
+    // A link anywhere on the way (sys/bus, sys/bus/usb) would lead out of the tree too.
     const fs::path devices = sys / "bus" / "usb" / "devices";
-    if (!fs::is_directory(devices, error) || fs::is_symlink(devices, error)) {
+    if (!fs::is_directory(devices, error) || fs::canonical(devices, error) != devices) {
         *message = rootDir + " holds no USB tree: " + rootDir + "/sys/bus/usb/devices is not a folder";
         return false;
     }

@@ -50,8 +50,8 @@ std::string controllerDescription(std::uint32_t bus) {
     const std::uint32_t device = hexAttribute(controller, "device");
     if (vendor <= 0xFFFF && device <= 0xFFFF) {
         for (const char* list : systemPciIdLists) {
-            const std::string name =
-                pciDeviceName(rootedPath(list), static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(device));
+            const std::string name = pciDeviceName(rootedFileInTree(list), static_cast<std::uint16_t>(vendor),
+                                                   static_cast<std::uint16_t>(device));
             if (!name.empty()) return name;
         }
     }

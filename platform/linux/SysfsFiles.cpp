@@ -34,7 +34,28 @@ bool plainName(const std::string& name) {
 
 std::string rootedPath(const std::string& absolutePath) { return sysfsRoot.prefix + absolutePath; }
 
+std::string rootedFileInTree(const std::string& absolutePath) {
+    const std::string path = rootedPath(absolutePath);
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    // A missing file (or a link loop) the caller finds missing by itself.
+    return error || insideTree(resolved.string()) ? path : std::string();
+}
+
 namespace {
+
+// In a copied tree no folder between the root and a file may be a link: one
+// put in place of a device's power folder, an interface or sys/bus would
+// lead the read out of the tree. Each folder below the root is plain only
+// when its parent is (isPlainFolder), and the view keeps what each is.
+bool hasParentInTree(const std::string& path) {
+    return sysfsRoot.copiedTree && !sysfsRoot.prefix.empty() && insideTree(path) &&
+           path.rfind('/') > sysfsRoot.prefix.size();
+}
+
+std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+bool noLinkOnTheWay(const std::string& path) { return !hasParentInTree(path) || isPlainFolder(parentOf(path)); }
 
 FolderLookup resolveDeviceFolder(const std::string& name) {
     if (!plainName(name)) return {ENOENT, {}};
@@ -51,8 +72,10 @@ FolderLookup resolveDeviceFolder(const std::string& name) {
 
 std::vector<std::string> listDeviceNames() {
     std::vector<std::string> names;
+    const std::string folder = rootedPath("/sys/bus/usb/devices");
+    if (!isPlainFolder(folder)) return names;
     std::error_code error;
-    std::filesystem::directory_iterator entries(rootedPath("/sys/bus/usb/devices"), error);
+    std::filesystem::directory_iterator entries(folder, error);
     if (error) return names;
     for (const auto& entry : entries) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -63,6 +86,10 @@ std::vector<std::string> listDeviceNames() {
 // as the bytes it returned; a file past the bound gives its first bytes.
 FileRead readRegularFile(const std::string& path, std::size_t maxBytes) {
     FileRead result;
+    if (!noLinkOnTheWay(path)) {
+        result.error = ENOENT;
+        return result;
+    }
     result.error = readBoundedFile(path, FileReadRules{maxBytes, false, false, true}, &result.bytes);
     return result;
 }
@@ -122,7 +149,8 @@ bool isPlainFolder(const std::string& path) {
     const int kept = viewedPlainFolder(path);
     if (kept >= 0) return kept == 1;
     struct stat status {};
-    const bool plain = lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    bool plain = lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (plain && hasParentInTree(path)) plain = isPlainFolder(parentOf(path));
     keepPlainFolder(path, plain);
     return plain;
 }
@@ -130,6 +158,8 @@ bool isPlainFolder(const std::string& path) {
 // readdir's own entry types spare a path object and a stat per entry.
 std::vector<std::string> plainSubfolders(const std::string& folder) {
     std::vector<std::string> names;
+    // A copied tree's folder may be a link put in place of one (out of the tree).
+    if (sysfsRoot.copiedTree && !isPlainFolder(folder)) return names;
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr) return names;
     while (const dirent* entry = readdir(listing)) {

@@ -1,9 +1,10 @@
 // Guarded reading of the sysfs tree (live, or a copied tree below a root).
 //
 // Every read is bounded in size, refuses anything but a regular file and
-// never follows a symbolic link for an attribute; device folders are
-// resolved once through their bus links, and in a copied tree a link that
-// leads out of the tree counts as missing. A bad tree therefore gives
+// never follows a symbolic link for an attribute (nor, in a copied tree, for
+// a folder on its way); device folders are resolved once through their bus
+// links, and in a copied tree a link that leads out of the tree counts as
+// missing. A bad tree therefore gives
 // errors, never a hang or a read of the live machine.
 //
 // While a scan view is active (ScanView.h) every read, resolution and
@@ -26,6 +27,11 @@ extern SysfsRoot sysfsRoot;
 // prefix + "/sys/..." etc.
 std::string rootedPath(const std::string& absolutePath);
 
+// rootedPath for a file that may be a link (an ID list): empty where, in a
+// copied tree, its links lead out of the tree, so that it counts as missing
+// there rather than being read from elsewhere.
+std::string rootedFileInTree(const std::string& absolutePath);
+
 // The resolved folder of a USB device or interface named as in
 // /sys/bus/usb/devices ("usb1", "1-2.3", "1-0:1.0"). Returns 0 and sets
 // *folder, or the errno of the failure (ENOENT for a link out of the tree).
@@ -47,7 +53,8 @@ int readAttributeText(const std::string& folder, const std::string& attribute, s
 int readAttributeNumber(const std::string& folder, const std::string& attribute, int base,
                          std::uint32_t* number);
 
-// True when folder/name is a directory itself, not a link.
+// True when folder/name is a directory itself, not a link (in a copied
+// tree, nor below one).
 bool isPlainFolder(const std::string& path);
 
 // The real folders (not links) inside a folder, by name: a link never leads

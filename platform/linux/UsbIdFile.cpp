@@ -30,8 +30,10 @@ bool entryExists(const std::string& path) {
 std::string linuxIdFileInUse(const char* fileName) {
     if (visibleRegularFile(fileName)) return fileName;
     if (!sysfsRoot.prefix.empty())
-        for (const char* list : systemUsbIdLists)
-            if (entryExists(rootedPath(list))) return rootedPath(list);
+        for (const char* list : systemUsbIdLists) {
+            const std::string path = rootedFileInTree(list);
+            if (entryExists(path)) return path;
+        }
     for (const std::string& list : systemLists)
         if (entryExists(list)) return list;
     return std::string();
