@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr std::uint8_t hubDescriptorType = 0x29;
-constexpr std::uint8_t superSpeedHubDescriptorType = 0x2A;
+static_assert(sizeof(USB_HUB_DESCRIPTOR) == 71, "the hub descriptor request asks for the whole record");
 
 // A driver name in the record's 255-byte area: UTF-16LE with its NUL, cut
 // where the area ends. Returns the byte size of the whole name with its NUL,
@@ -32,7 +31,7 @@ bool hubDescriptorFromDevice(const UsbDevice& hub, USB_HUB_DESCRIPTOR& descripto
         return false;
     const std::uint8_t type = isSuperSpeed(hub) ? superSpeedHubDescriptorType : hubDescriptorType;
     std::uint8_t answer[sizeof(USB_HUB_DESCRIPTOR)] = {};
-    const UsbControlIn request{0xA0, 6, static_cast<std::uint16_t>(type << 8), 0, sizeof answer};
+    const UsbControlIn request = hubDescriptorRequest(type);
     int received = 0, errnoValue = 0;
     // A refusal or a short answer falls back to sysfs: the kernel's hub
     // driver knows the port count, so the ports stay visible.
