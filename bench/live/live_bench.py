@@ -126,6 +126,13 @@ def commandList(withBefore: bool) -> str:
     bin = "/opt/vorlank/bin"
     commands = [(":", "user", ":"), ("vorlank-dump--help(user)", "user", f"{bin}/vorlank-dump --help")]
     for user in ("user", "root"):
+        commands += [(f"floor({user})", user, f"{bin}/floor-reader run /tmp/floor-{user}.plan"),
+                     (f"floor--details({user})", user, f"{bin}/floor-reader run /tmp/floor-details-{user}.plan"),
+                     (f"vorlank-dump--json--details({user})", user, f"{bin}/vorlank-dump --json --details")]
+        if user == "root":
+            commands += [("floor-overlapped(root)", "root", f"{bin}/floor-reader overlapped /tmp/floor-root.plan"),
+                         ("floor-overlapped--details(root)", "root",
+                          f"{bin}/floor-reader overlapped /tmp/floor-details-root.plan")]
         commands += [(f"vorlank-dump--json({user})", user, f"{bin}/vorlank-dump --json"),
                      (f"no-list--json({user})", user, f"cd /tmp/bare && {bin}/vorlank-dump --json"),
                      (f"lsusb-t({user})", user, f"{bin}/lsusb -t"),
@@ -141,6 +148,7 @@ def arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dump", type=pathlib.Path, required=True, help="vorlank-dump (Release)")
     parser.add_argument("--runner", type=pathlib.Path, required=True, help="the guest's bench-runner")
+    parser.add_argument("--floor", type=pathlib.Path, required=True, help="the guest's floor-reader")
     parser.add_argument("--cache", type=pathlib.Path, required=True, help="the QEMU test's cache folder")
     parser.add_argument("--work", type=pathlib.Path, required=True, help="folder for this run")
     parser.add_argument("--rounds", type=int, default=15)
@@ -157,7 +165,7 @@ def bootGuest(options) -> (pathlib.Path, int):
     kernel = guest_image.kernelAndBase(options.cache)
     with guest_image.cacheLock(options.cache):
         usbutils = prepareUsbutils(options.cache)
-    programs = {"vorlank-dump": options.dump, "bench-runner": options.runner,
+    programs = {"vorlank-dump": options.dump, "bench-runner": options.runner, "floor-reader": options.floor,
                 "lsusb": lsusbOf(usbutils), "strace": STRACE}
     if options.before:
         programs["vorlank-dump-before"] = options.before
@@ -204,6 +212,18 @@ def systemCalls(results: pathlib.Path, name: str):
     return None
 
 
+def systemCallCount(results: pathlib.Path, name: str, call: str):
+    """The calls column of one system call's line in strace -c, or None."""
+    path = results / f"strace-{name}.txt"
+    if not path.exists():
+        return None
+    for line in path.read_text().splitlines():
+        words = line.split()
+        if words and words[-1] == call and len(words) >= 5:
+            return int(words[3])
+    return None
+
+
 def hostMachine() -> str:
     model = "unknown CPU"
     for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
@@ -231,7 +251,15 @@ def report(results: pathlib.Path, devices: int, rounds: int):
         print(f"{name:28} {len(values):4} {min(values):9.1f} {medians[name]:10.1f} {max(values):9.1f} "
               f"{calls if calls is not None else '-':>7} {perDevice:>9}{failed}")
     print()
-    pairs = [("vorlank-dump--json(user)", "lsusb-t(user)"), ("vorlank-dump(user)", "lsusb-t(user)"),
+    pairs = [("vorlank-dump--json(user)", "floor(user)"), ("vorlank-dump--json(root)", "floor(root)"),
+             ("vorlank-dump--json(root)", "floor-overlapped(root)"),
+             ("vorlank-dump--json--details(user)", "floor--details(user)"),
+             ("vorlank-dump--json--details(root)", "floor-overlapped--details(root)"),
+             ("vorlank-dump--json--details(user)", "vorlank-dump--json(user)"),
+             ("vorlank-dump--json--details(root)", "vorlank-dump--json(root)"),
+             ("vorlank-dump--json--details(user)", "lsusb-t(user)"),
+             ("vorlank-dump--json--details(root)", "lsusb-v(root)"),
+             ("vorlank-dump--json(user)", "lsusb-t(user)"), ("vorlank-dump(user)", "lsusb-t(user)"),
              ("vorlank-dump--json(user)", "lsusb-v(user)"), ("vorlank-dump--json(root)", "lsusb-v(root)"),
              ("vorlank-dump(root)", "lsusb-v(root)"), ("vorlank-dump--json(root)", "lsusb-t(root)"),
              ("vorlank-dump--json(user)", "lsusb(user)"),
@@ -241,6 +269,13 @@ def report(results: pathlib.Path, devices: int, rounds: int):
     for mine, theirs in pairs:
         if mine in medians and theirs in medians and medians[theirs] > 0:
             print(f"  {mine} / {theirs} = {medians[mine] / medians[theirs]:.2f}")
+    for name in ("user", "root", "details-user", "details-root"):
+        learned = results / f"floor-{name}.txt"
+        if learned.exists():
+            print(f"floor plan of vorlank-dump as {name}: {learned.read_text().strip()}")
+    ioctls = systemCallCount(results, "vorlank-dump--json(root)", "ioctl")
+    if ioctls is not None:
+        print(f"vorlank-dump --json as root: {ioctls} ioctl calls (its control requests and a terminal test)")
     for name in ("root", "user"):
         dump = (results / f"{name}.json").read_bytes()
         if not dump:
