@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/Platform.h"
 
-std::vector<std::string_view> usbIdLines;
-
 namespace {
 
-std::string usbIdText;  // the file's bytes, which usbIdLines points into
-bool usbIdLoadTried = false;
-std::set<std::size_t> usedLines;  // indices into usbIdLines
+IdFileBytes list;  // the file as the table handed it over, kept for the run
+std::string_view text;  // its bytes up to the first Ctrl-Z
+bool loadTried = false;
+// The vendors the run asked for: the start of each one's line, or npos.
+std::map<std::string, std::size_t> vendorLines;
+std::set<std::size_t> usedLines;  // starts of the lines the look-ups used
 
 const char* const missingFileCaption = "Vorlank - Usb-Id file not found";
 const char* const missingFileText =
@@ -22,25 +24,66 @@ const char* const missingFileText =
     "and save as Usb-id.txt\r\n"
     "So vendor name and product name can be aviaiable.";
 
-void loadUsbIdLines() {
-    usbIdLoadTried = true;
+std::string_view beforeCtrlZ(std::string_view bytes) {
+    return bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size()));
+}
+
+void loadList() {
+    loadTried = true;
     if (!platform->idFilePresent(usbIdFileName)) {
         platform->messageBox(missingFileText, missingFileCaption);
         return;
     }
-    if (platform->readIdFile(usbIdFileName, &usbIdText)) usbIdLines = splitUsbIdLines(usbIdText);
+    if (platform->readIdFile(usbIdFileName, &list)) text = beforeCtrlZ(list.bytes);
 }
 
-std::string trimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
+void loadListOnce() {
+    if (!loadTried) loadList();
+}
+
+// The line of `in` that starts at `start`: up to CR, LF or the end of `in`;
+// the next one starts after the line end, CR LF counting as one.
+bool lineOf(std::string_view in, std::size_t start, UsbIdLine* line) {
+    if (start >= in.size()) return false;
+    const auto lineEnd = std::find_if(in.begin() + static_cast<std::ptrdiff_t>(start), in.end(),
+                                      [](char c) { return c == '\r' || c == '\n'; });
+    const auto end = static_cast<std::size_t>(lineEnd - in.begin());
+    line->text = in.substr(start, end - start);
+    line->start = start;
+    if (end == in.size())
+        line->next = end;
+    else
+        line->next = end + (in[end] == '\r' && end + 1 < in.size() && in[end + 1] == '\n' ? 2 : 1);
+    return true;
+}
+
+// The first place in `in` from `from` on that holds `bytes`, or npos. glibc's
+// memmem skips ahead several bytes a step; elsewhere the standard search.
+std::size_t placeOf(std::string_view in, std::string_view bytes, std::size_t from) {
+    if (from >= in.size()) return std::string_view::npos;  // an empty list has no bytes to search
+#ifdef __GLIBC__
+    const void* found = memmem(in.data() + from, in.size() - from, bytes.data(), bytes.size());
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - in.data());
+#else
+    return in.find(bytes, from);
+#endif
+}
+
+// A line starts at the beginning of the text and after CR or LF (after the
+// CR of a CR LF stands the LF, which no head begins with).
+bool startsLine(std::size_t at) { return at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r'; }
+
+std::string trimSpaces(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos) return std::string();
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    const std::size_t last = line.find_last_not_of(' ');
+    return std::string(line.substr(first, last - first + 1));
 }
 
-std::string lowerCased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+std::string lowerCased(std::string id) {
+    for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return id;
 }
 
 // An exact byte comparison of the line's first id.size() characters.
@@ -49,58 +92,53 @@ bool matchesId(std::string_view line, const std::string& id) {
 }
 
 // The first line that is neither a comment nor a product line and whose
-// first four characters are the vendor ID; the line count when none is.
-// Every look-up passes the list from its first line, so this stays tight.
+// first four characters are the vendor ID, found once per vendor and run.
 std::size_t vendorLineOf(const std::string& vendorId) {
-    const std::size_t count = usbIdLines.size();
-    if (vendorId.size() != 4) return count;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line = usbIdLines[i];
-        if (line.size() < 4 || line[0] == '#' || line[0] == '\t') continue;
-        if (std::memcmp(line.data(), vendorId.data(), 4) == 0) return i;
-    }
-    return count;
+    if (vendorId.size() != 4 || vendorId[0] == '#' || vendorId[0] == '\t') return std::string_view::npos;
+    const auto [kept, added] = vendorLines.try_emplace(vendorId, std::string_view::npos);
+    UsbIdLine line;
+    if (added && findUsbIdLine(vendorId, &line)) kept->second = line.start;
+    return kept->second;
 }
 
 }  // namespace
 
-// The lines are views into the file's bytes, which are kept for the run:
-// the public list has about 25,000 lines, and a copy of each was most of
-// the load.
-std::vector<std::string_view> splitUsbIdLines(const std::string& bytes) {
-    const std::size_t textEnd = std::min(bytes.find('\x1A'), bytes.size());
-    const std::string_view text(bytes.data(), textEnd);
-    std::vector<std::string_view> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    std::size_t start = 0;
-    while (start < textEnd) {
-        const auto lineEnd = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
-                                          [](char c) { return c == '\r' || c == '\n'; });
-        const auto end = static_cast<std::size_t>(lineEnd - text.begin());
-        lines.push_back(text.substr(start, end - start));
-        if (end == textEnd) break;
-        start = end + (text[end] == '\r' && end + 1 < textEnd && text[end + 1] == '\n' ? 2 : 1);
+bool findUsbIdLine(std::string_view head, UsbIdLine* line) {
+    loadListOnce();
+    if (head.empty() || head.find_first_of("\r\n") != std::string_view::npos) return false;
+    for (std::size_t from = 0;; from = from + 1) {
+        from = placeOf(text, head, from);
+        if (from == std::string_view::npos) return false;
+        if (startsLine(from)) return lineOf(text, from, line);
     }
+}
+
+bool usbIdLineAt(std::size_t offset, UsbIdLine* line) { return lineOf(text, offset, line); }
+
+std::vector<std::string_view> splitUsbIdLines(std::string_view bytes) {
+    const std::string_view in = beforeCtrlZ(bytes);
+    std::vector<std::string_view> lines;
+    UsbIdLine line;
+    for (std::size_t at = 0; lineOf(in, at, &line); at = line.next) lines.push_back(line.text);
     return lines;
 }
 
 UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex) {
-    if (!usbIdLoadTried) loadUsbIdLines();
+    loadListOnce();
     UsbIdNames names{notInDataFile, notInDataFile};
-    const std::string vendorId = lowerCased(vendorHex);
     const std::string productKey = "\t" + lowerCased(productHex);
+    const std::size_t vendorLine = vendorLineOf(lowerCased(vendorHex));
+    UsbIdLine line;
+    if (!usbIdLineAt(vendorLine, &line)) return names;
+    usedLines.insert(line.start);
+    names.vendorName = trimSpaces(line.text.substr(4));
 
-    std::size_t i = vendorLineOf(vendorId);
-    if (i == usbIdLines.size()) return names;
-    usedLines.insert(i);
-    names.vendorName = trimSpaces(usbIdLines[i].substr(4));
-
-    for (++i; i < usbIdLines.size(); ++i) {
-        const std::string_view line = usbIdLines[i];
-        if (line.empty() || line[0] != '\t') break;
-        if (productKey.size() == 5 && matchesId(line, productKey)) {
-            names.productName = trimSpaces(line.substr(5));
-            usedLines.insert(i);
+    // The vendor's products follow it, each behind one TAB.
+    while (usbIdLineAt(line.next, &line)) {
+        if (line.text.empty() || line.text[0] != '\t') break;
+        if (productKey.size() == 5 && matchesId(line.text, productKey)) {
+            names.productName = trimSpaces(line.text.substr(5));
+            usedLines.insert(line.start);
             break;
         }
     }
@@ -108,14 +146,17 @@ UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& product
 }
 
 std::string usedUsbIdLines() {
-    std::string text;
-    for (const std::size_t line : usedLines) (text += usbIdLines[line]) += '\n';
-    return text;
+    std::string lines;
+    UsbIdLine line;
+    for (const std::size_t start : usedLines)
+        if (usbIdLineAt(start, &line)) (lines += line.text) += '\n';
+    return lines;
 }
 
 void forgetUsbIdDatabase() {
-    usbIdLoadTried = false;
-    usbIdLines.clear();
-    usbIdText.clear();
+    loadTried = false;
+    list = IdFileBytes{};
+    text = std::string_view();
+    vendorLines.clear();
     usedLines.clear();
 }

@@ -1,6 +1,12 @@
 // Vendor and product names from the local copy of the public USB ID list.
+//
+// The list is taken from the table at the first look-up of the run (mapped
+// into memory on Linux) and kept for the run. Nothing is built from it
+// beforehand: every look-up searches the text itself, from the list's first
+// line, and only what was asked is remembered.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,21 +19,37 @@ struct UsbIdNames {
     std::string productName;
 };
 
-// Loaded at the first lookup of the run, kept for the run: views into the
-// file's bytes, which the database keeps as long.
-extern std::vector<std::string_view> usbIdLines;
+// vendorHex and productHex: four hexadecimal digits each.
+UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
 
 // The lines the look-ups of the run have used (each vendor and product
 // line found), in file order, each ending in LF: a list that gives every
 // one of those look-ups the same answer.
 std::string usedUsbIdLines();
 
-// vendorHex and productHex: four hexadecimal digits each.
-UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
+/* --- Reading the list's sections on demand --- */
+
+// One line of the list (without its line end) and where the next one starts.
+struct UsbIdLine {
+    std::string_view text;
+    std::size_t start = 0;
+    std::size_t next = 0;
+};
+
+// The first line, from the list's first line on, that starts with head (a
+// text without line ends): "C 09  " finds the hub class, a section's first
+// line. False when no line does, or there is no list. Takes the list from
+// the table first when the run has not yet done so, as a look-up would.
+bool findUsbIdLine(std::string_view head, UsbIdLine* line);
+
+// The line that starts at offset (a line's next): the lines that follow a
+// found one, one at a time. False past the list's last line.
+bool usbIdLineAt(std::size_t offset, UsbIdLine* line);
 
 // The file's bytes split into lines: CR LF, CR or LF ends a line, Ctrl-Z
-// ends the text. The views point into bytes.
-std::vector<std::string_view> splitUsbIdLines(const std::string& bytes);
+// ends the text. The views point into bytes. The look-ups read lines by the
+// same rules, one at a time.
+std::vector<std::string_view> splitUsbIdLines(std::string_view bytes);
 
 // Forgets the load, as a new run would; for tests and benchmarks only.
 void forgetUsbIdDatabase();

@@ -58,7 +58,9 @@ int readOpenFile(int file, const FileReadRules& rules, std::string* bytes) {
     return readAll(file, rules, bytes);
 }
 
-std::string reasonOf(int error, FileReadStep step) {
+}  // namespace
+
+std::string inputFileFailure(int error, FileReadStep step) {
     switch (error) {
         case ENOENT: return "no such file";
         case EISDIR: return "it is a directory";
@@ -69,8 +71,6 @@ std::string reasonOf(int error, FileReadStep step) {
     }
     return std::string(step == FileReadStep::open ? "it cannot be opened: " : "it cannot be read: ") + std::strerror(error);
 }
-
-}  // namespace
 
 int readBoundedFile(const std::string& path, const FileReadRules& rules, std::string* bytes, FileReadStep* step) {
     FileReadStep failedAt = FileReadStep::open;
@@ -89,7 +89,7 @@ bool readInputFile(const std::string& path, std::string* bytes, std::string* rea
     bytes->clear();
     struct stat status {};
     if (path.empty() || stat(path.c_str(), &status) != 0) {
-        *reason = reasonOf(path.empty() ? ENOENT : errno, FileReadStep::open);
+        *reason = inputFileFailure(path.empty() ? ENOENT : errno, FileReadStep::open);
         return false;
     }
     // Asked before the open too: Windows cannot open a directory at all.
@@ -103,7 +103,7 @@ bool readInputFile(const std::string& path, std::string* bytes, std::string* rea
         }
     }
     if (error == 0) return true;
-    *reason = reasonOf(error, step);
+    *reason = inputFileFailure(error, step);
     std::string().swap(*bytes);
     return false;
 }

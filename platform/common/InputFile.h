@@ -27,6 +27,9 @@ enum class FileReadStep { none, open, read };
 int readBoundedFile(const std::string& path, const FileReadRules& rules, std::string* bytes,
                     FileReadStep* step = nullptr);
 
+// The reason in words for an error of readBoundedFile at that step.
+std::string inputFileFailure(int error, FileReadStep step);
+
 // The whole file, or false with the reason in words ("no such file", "it is
 // not a regular file", "it is larger than 64 MB", ...). Never throws: running
 // out of memory is a reason too.

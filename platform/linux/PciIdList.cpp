@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/common/InputFile.h"
 #include "platform/common/MessageLog.h"
+#include "platform/linux/MappedFile.h"
 
 namespace {
 
@@ -20,15 +23,15 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-struct IndexedList {
+struct MappedList {
     FileIdentity identity;
     bool usable = false;  // false: unreadable, or too large (its message shown)
-    std::string bytes;
-    // Offset of the first line of each vendor: later repeats are never reached.
-    std::unordered_map<std::uint16_t, std::size_t> vendorLines;
+    IdFileBytes file;
+    // The vendors asked for: where each one's first line starts, or npos.
+    std::map<std::uint16_t, std::size_t> vendorLines;
 };
 
-std::unordered_map<std::string, IndexedList> lists;
+std::unordered_map<std::string, MappedList> lists;
 
 FileIdentity identityOf(const struct stat& status) {
     auto nanoseconds = [](const timespec& time) { return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; };
@@ -49,10 +52,13 @@ bool hexValue(std::string_view text, std::uint16_t* value) {
     return true;
 }
 
-std::string_view lineAt(const std::string& bytes, std::size_t at, std::size_t* next) {
-    const std::size_t end = bytes.find('\n', at);
-    *next = end == std::string::npos ? bytes.size() : end + 1;
-    return std::string_view(bytes).substr(at, (end == std::string::npos ? bytes.size() : end) - at);
+std::string_view lineAt(std::string_view bytes, std::size_t at, std::size_t* next) {
+    const void* const lineFeed = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+    const std::size_t end = lineFeed == nullptr
+                                ? bytes.size()
+                                : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes.data());
+    *next = lineFeed == nullptr ? bytes.size() : end + 1;
+    return bytes.substr(at, end - at);
 }
 
 // Vendor lines start in column 0 with four hex digits, two spaces and the name.
@@ -60,32 +66,37 @@ bool vendorLine(std::string_view line, std::uint16_t* vendor) {
     return line.size() > 6 && line[0] != '\t' && line[0] != '#' && hexValue(line.substr(0, 4), vendor);
 }
 
-void indexVendors(IndexedList& list) {
+// The first line of the vendor, from the list's first line on, found once
+// per vendor while the file stays the same.
+std::size_t vendorLineOf(MappedList& list, std::uint16_t vendor) {
+    const auto [kept, added] = list.vendorLines.try_emplace(vendor, std::string_view::npos);
+    if (!added) return kept->second;
+    const std::string_view bytes = list.file.bytes;
     std::size_t next = 0;
-    for (std::size_t at = 0; at < list.bytes.size(); at = next) {
-        std::uint16_t vendor = 0;
-        if (vendorLine(lineAt(list.bytes, at, &next), &vendor)) list.vendorLines.emplace(vendor, at);
+    for (std::size_t at = 0; at < bytes.size(); at = next) {
+        std::uint16_t found = 0;
+        if (vendorLine(lineAt(bytes, at, &next), &found) && found == vendor) return kept->second = at;
     }
+    return kept->second;
 }
 
-IndexedList loadList(const std::string& path, const FileIdentity& identity) {
-    IndexedList list;
+MappedList loadList(const std::string& path, const FileIdentity& identity) {
+    MappedList list;
     list.identity = identity;
     // Debian's list is 1.4 MB; anything far larger is not the list.
-    const int result = readBoundedFile(path, FileReadRules{}, &list.bytes);
+    FileReadStep step = FileReadStep::none;
+    const int result = mapBoundedFile(path, largestInputFile, &list.file, &step);
     if (result == EFBIG) {
         const std::string text = path + " is larger than " + std::to_string(largestInputFile >> 20) +
                                  " MB, so it is not a PCI ID list; host controllers are named without it.";
         recordMessageBox(text.c_str(), "Vorlank - PCI ID list not used");
     }
     list.usable = result == 0;
-    if (!list.usable) list.bytes.clear();
-    else indexVendors(list);
     return list;
 }
 
 // The list as it is on disk now: the kept one while the file is unchanged.
-const IndexedList* currentList(const std::string& path) {
+MappedList* currentList(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         lists.erase(path);
@@ -106,16 +117,17 @@ bool sameHexNoCase(std::string_view text, std::uint16_t value) {
 
 PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
     PciNames names;
-    const IndexedList* list = currentList(listPath);
+    MappedList* list = currentList(listPath);
     if (list == nullptr || !list->usable) return names;
-    const auto found = list->vendorLines.find(vendor);
-    if (found == list->vendorLines.end()) return names;
+    const std::size_t vendorAt = vendorLineOf(*list, vendor);
+    if (vendorAt == std::string_view::npos) return names;
+    const std::string_view bytes = list->file.bytes;
     std::size_t next = 0;
-    names.vendor = std::string(lineAt(list->bytes, found->second, &next).substr(6));
+    names.vendor = std::string(lineAt(bytes, vendorAt, &next).substr(6));
     // Its devices follow with one TAB, subsystems with two; the next line in
     // column 0 ends the vendor.
-    while (next < list->bytes.size()) {
-        const std::string_view line = lineAt(list->bytes, next, &next);
+    while (next < bytes.size()) {
+        const std::string_view line = lineAt(bytes, next, &next);
         if (line.empty() || line[0] == '#') continue;
         if (line[0] != '\t') break;
         if (line.size() > 7 && line[1] != '\t' && sameHexNoCase(line.substr(1, 4), device)) {

@@ -1,11 +1,12 @@
 // The system's PCI ID list (pci.ids), which names the host controllers.
 //
-// The list is read and indexed once per process and kept while the file
-// stays the same (same inode, size and modification time), so a scan with
-// several controllers, and every refresh after it, reads it once. It is
-// read only when it is a regular file (opened without blocking, so a FIFO
-// never stalls the scan) of at most 64 MB; a larger one gets one message
-// naming it and the controllers are named without it.
+// The list is mapped into memory once per process and kept while the file
+// stays the same (same inode, size and modification time); each vendor asked
+// for is searched once, from the list's first line, and nothing else of the
+// list is read or indexed. It is mapped only when it is a regular file
+// (opened without blocking, so a FIFO never stalls the scan) of at most
+// 64 MB; a larger one gets one message naming it and the controllers are
+// named without it.
 #pragma once
 
 #include <cstdint>

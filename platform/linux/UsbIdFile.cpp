@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/common/InputFile.h"
+#include "platform/linux/MappedFile.h"
 #include "platform/linux/SysfsFiles.h"
 
 namespace {
@@ -33,12 +34,12 @@ std::string linuxIdFileInUse(const char* fileName) {
 
 bool linuxIdFilePresent(const char* fileName) { return !linuxIdFileInUse(fileName).empty(); }
 
-bool linuxReadIdFile(const char* fileName, std::string* bytes) {
-    bytes->clear();
+bool linuxReadIdFile(const char* fileName, IdFileBytes* file) {
+    *file = IdFileBytes{};
     const std::string path = linuxIdFileInUse(fileName);
     if (path.empty()) return false;
     std::string reason;
-    if (readInputFile(path, bytes, &reason)) return true;
+    if (mapInputFile(path, file, &reason)) return true;
     showUnreadableIdList(path, reason);
     return false;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/Platform.h"
+
 // Where Debian's usb.ids, hwdata and usbutils packages put the list, in the
 // order they are tried; below a copied tree's root, so a copy names its
 // devices from its own list only.
@@ -19,6 +21,6 @@ std::string linuxIdFileInUse(const char* fileName);
 
 bool linuxIdFilePresent(const char* fileName);
 
-// The whole file in use; false when there is none, it cannot be opened or
-// read, or is not a regular file (a FIFO must not stall the scan).
-bool linuxReadIdFile(const char* fileName, std::string* bytes);
+// The whole file in use, mapped; false when there is none, it cannot be
+// opened or read, or is not a regular file (a FIFO must not stall the scan).
+bool linuxReadIdFile(const char* fileName, IdFileBytes* file);

@@ -29,13 +29,12 @@ void addLines(std::string& text, const NodeDetails& fields, const std::string& i
     }
 }
 
-// The class name of the ID list's "C xx  Name" line, as the reports' lookups loaded it.
+// The class name of the ID list's first "C xx  Name" line.
 std::string className(const std::string& classCode) {
     char head[8];
     std::snprintf(head, sizeof head, "C %02x  ", static_cast<unsigned>(std::strtoul(classCode.c_str(), nullptr, 10) & 0xFF));
-    for (const std::string_view line : usbIdLines)
-        if (line.compare(0, 6, head) == 0) return std::string(line.substr(6));
-    return {};
+    UsbIdLine line;
+    return findUsbIdLine(head, &line) ? std::string(line.text.substr(6)) : std::string();
 }
 
 void nameClassOf(NodeDetails& record) {

@@ -140,7 +140,7 @@ TEST_F(StandIns, IdFileIsTheUsersOwnElseTheSystemsList) {
     std::ofstream(".hidden") << "x";
     std::filesystem::create_directory("folder");
     ::mkfifo("pipe", 0644);
-    std::string bytes;
+    IdFileBytes bytes;
 
     for (const char* name : {"Usb-id.txt", ".hidden", "folder", "pipe", "absent"})
         EXPECT_FALSE(platform->idFilePresent(name)) << name;  // no system list in the tree
@@ -148,18 +148,18 @@ TEST_F(StandIns, IdFileIsTheUsersOwnElseTheSystemsList) {
 
     tree.writeFile("var/lib/usbutils/usb.ids", "usbutils\n");
     EXPECT_TRUE(platform->readIdFile("pipe", &bytes));
-    EXPECT_EQ(bytes, "usbutils\n");
+    EXPECT_EQ(bytes.bytes, "usbutils\n");
     tree.writeFile("usr/share/hwdata/usb.ids", "hwdata\n");
     EXPECT_TRUE(platform->readIdFile(".hidden", &bytes));
-    EXPECT_EQ(bytes, "hwdata\n");
+    EXPECT_EQ(bytes.bytes, "hwdata\n");
     tree.writeFile("usr/share/misc/usb.ids", "misc\n");
     EXPECT_TRUE(platform->idFilePresent("folder"));
     EXPECT_TRUE(platform->readIdFile("absent", &bytes));
-    EXPECT_EQ(bytes, "misc\n");
+    EXPECT_EQ(bytes.bytes, "misc\n");
 
     std::ofstream("Usb-id.txt") << "1d6b  Linux Foundation\n";
     EXPECT_TRUE(platform->readIdFile("Usb-id.txt", &bytes));
-    EXPECT_EQ(bytes, "1d6b  Linux Foundation\n");
+    EXPECT_EQ(bytes.bytes, "1d6b  Linux Foundation\n");
 
     // A system list that is there but cannot be read is the list in use:
     // no names, and no box saying that there is no list.
