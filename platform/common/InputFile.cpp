@@ -49,6 +49,7 @@ int readAll(int file, const FileReadRules& rules, std::string* bytes) {
 }
 
 int readOpenFile(int file, const FileReadRules& rules, std::string* bytes) {
+    if (rules.knownRegular) return readAll(file, rules, bytes);
     struct stat status {};
     if (fstat(file, &status) != 0) return errno;
     if (!S_ISREG(status.st_mode)) return notRegular(status);
@@ -84,6 +85,14 @@ int readBoundedFile(const std::string& path, const FileReadRules& rules, std::st
     if (step != nullptr) *step = error == 0 ? FileReadStep::none : failedAt;
     return error;
 }
+
+#ifndef _WIN32
+int readBoundedFileAt(int folder, const char* name, const FileReadRules& rules, std::string* bytes) {
+    bytes->clear();
+    const OwnedFile file(openat(folder, name, openFlags(rules)));
+    return file.isOpen() ? readOpenFile(file.fd, rules, bytes) : errno;
+}
+#endif
 
 bool readInputFile(const std::string& path, std::string* bytes, std::string* reason) {
     bytes->clear();

@@ -2,25 +2,21 @@
 
 #include <map>
 #include <optional>
-#include <unordered_map>
 
 namespace {
 
+constexpr std::size_t keptFolderLimit = 384;
+
 struct ScanView {
-    std::unordered_map<std::string, FileRead> files;
+    std::size_t keptFolders = 0;
+    // Node-based: an entry stays where it is while others are added.
+    std::unordered_map<std::string, ViewedFolder> folders;
     std::unordered_map<std::string, FolderLookup> deviceFolders;
-    std::unordered_map<std::string, bool> plainFolders;
     std::optional<std::vector<std::string>> deviceNames;
     std::map<std::uint64_t, UsbfsNode> usbfsNodes;
 };
 
 std::optional<ScanView> view;
-
-template <typename Map>
-const typename Map::mapped_type* keptIn(const Map& map, const typename Map::key_type& key) {
-    const auto found = map.find(key);
-    return found == map.end() ? nullptr : &found->second;
-}
 
 }  // namespace
 
@@ -33,27 +29,28 @@ void endScanView() { view.reset(); }
 
 bool scanViewActive() { return view.has_value(); }
 
-const FileRead* viewedFile(const std::string& path) { return view ? keptIn(view->files, path) : nullptr; }
+ViewedFolder* viewedFolder(const std::string& path) { return view ? &view->folders[path] : nullptr; }
 
-void keepFile(const std::string& path, const FileRead& read) {
-    if (view) view->files.insert_or_assign(path, read);
+ViewedFolder* keptFolder(const std::string& path) {
+    if (!view) return nullptr;
+    const auto found = view->folders.find(path);
+    return found == view->folders.end() ? nullptr : &found->second;
+}
+
+bool mayKeepAnotherFolder() {
+    if (!view || view->keptFolders == keptFolderLimit) return false;
+    ++view->keptFolders;
+    return true;
 }
 
 const FolderLookup* viewedDeviceFolder(const std::string& name) {
-    return view ? keptIn(view->deviceFolders, name) : nullptr;
+    if (!view) return nullptr;
+    const auto found = view->deviceFolders.find(name);
+    return found == view->deviceFolders.end() ? nullptr : &found->second;
 }
 
 void keepDeviceFolder(const std::string& name, const FolderLookup& lookup) {
     if (view) view->deviceFolders.insert_or_assign(name, lookup);
-}
-
-int viewedPlainFolder(const std::string& path) {
-    const bool* plain = view ? keptIn(view->plainFolders, path) : nullptr;
-    return plain == nullptr ? -1 : *plain ? 1 : 0;
-}
-
-void keepPlainFolder(const std::string& path, bool plain) {
-    if (view) view->plainFolders.insert_or_assign(path, plain);
 }
 
 const std::vector<std::string>* viewedDeviceNames() {

@@ -4,8 +4,10 @@
 // per port, a device's descriptors for every request about it), so while a
 // scan runs every read is kept here and answered again from memory: each
 // attribute is read at most once per scan, each usbfs node opened at most
-// once. The view is dropped when the scan ends, with every node it opened,
-// so nothing read in one scan answers a request of the next.
+// once. Each folder read from is opened once, and its files are opened
+// relative to it (openat), so the kernel walks a file's path only once per
+// folder. The view is dropped when the scan ends, with every folder and node
+// it opened, so nothing read in one scan answers a request of the next.
 //
 // The front end begins a view before a scan and ends it once it has read
 // what it needs of the scan's tree (the kernel's details of its nodes), both
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/common/OwnedFile.h"
@@ -21,7 +24,7 @@
 // Starts a fresh view; one still open is dropped first.
 void beginScanView();
 
-// Drops the view: its files, and the usbfs nodes it opened are closed.
+// Drops the view: its files, and the folders and usbfs nodes it opened are closed.
 void endScanView();
 
 bool scanViewActive();
@@ -32,23 +35,32 @@ struct FileRead {
     std::string bytes;
 };
 
-// The kept read of path, or null when the view has none (or none is active).
-const FileRead* viewedFile(const std::string& path);
-// Keeps a read for the rest of the view (nothing when none is active).
-void keepFile(const std::string& path, const FileRead& read);
+// A folder as the view has it: its descriptor, opened at its first use
+// (O_PATH, never through a link at its own name), and what was read in it.
+struct ViewedFolder {
+    bool tried = false;
+    OwnedFile file;
+    int openError = 0;
+    std::unordered_map<std::string, FileRead> files;  // by name in the folder
+    std::unordered_map<std::string, bool> plainFolders;  // child name: a folder itself, not a link
+};
+// The view's entry for a folder path, created empty; null outside a view.
+ViewedFolder* viewedFolder(const std::string& path);
+// The entry when the view has one already; null otherwise.
+ViewedFolder* keptFolder(const std::string& path);
+// Whether one more folder may be kept open: a view keeps a few hundred at
+// most, well inside the usual limit of 1024 open files; past that, files
+// are opened by their whole path.
+bool mayKeepAnotherFolder();
 
 // The same for a device folder's resolution (name in /sys/bus/usb/devices
-// to its resolved folder), a plain-folder test and the bus device listing.
+// to its resolved folder) and the bus device listing.
 struct FolderLookup {
     int error = 0;
     std::string folder;
 };
 const FolderLookup* viewedDeviceFolder(const std::string& name);
 void keepDeviceFolder(const std::string& name, const FolderLookup& lookup);
-
-// -1 when the view has no answer yet, else 0 or 1.
-int viewedPlainFolder(const std::string& path);
-void keepPlainFolder(const std::string& path, bool plain);
 
 const std::vector<std::string>* viewedDeviceNames();
 void keepDeviceNames(const std::vector<std::string>& names);

@@ -1,9 +1,12 @@
 #include "platform/linux/SysfsFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,6 +21,8 @@ namespace {
 // configurations are the largest thing read.
 constexpr std::size_t attributeBytes = 4096;
 
+constexpr const char* busDevicesFolder = "/sys/bus/usb/devices";
+
 bool insideTree(const std::string& path) {
     if (!sysfsRoot.copiedTree) return true;
     return path.size() > sysfsRoot.prefix.size() && path.compare(0, sysfsRoot.prefix.size(), sysfsRoot.prefix) == 0 &&
@@ -29,18 +34,30 @@ bool plainName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+// One read of a whole file, never through a link, kept only as long as the
+// bytes it returned; a file past the bound gives its first bytes. Only
+// regular files are read from a copied tree; the live sysfs holds nothing
+// else, so there the file is not asked what it is.
+FileReadRules attributeRules(std::size_t maxBytes) {
+    return FileReadRules{maxBytes, false, false, true, !sysfsRoot.copiedTree};
+}
+
+std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+std::string nameIn(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
 
 std::string rootedPath(const std::string& absolutePath) { return sysfsRoot.prefix + absolutePath; }
 
 namespace {
 
-FolderLookup resolveDeviceFolder(const std::string& name) {
-    if (!plainName(name)) return {ENOENT, {}};
+// A copied tree may hold anything: the folder is resolved link by link, and
+// must stay inside the tree and be a folder itself.
+FolderLookup copiedDeviceFolder(const std::string& name) {
     std::error_code error;
     // canonical gives up on link loops with ELOOP instead of spinning.
-    const std::filesystem::path resolved =
-        std::filesystem::canonical(rootedPath("/sys/bus/usb/devices/" + name), error);
+    const std::filesystem::path resolved = std::filesystem::canonical(rootedPath(busDevicesFolder) + "/" + name, error);
     if (error) return {error.value(), {}};
     const std::string text = resolved.string();
     if (!insideTree(text)) return {ENOENT, {}};
@@ -48,22 +65,78 @@ FolderLookup resolveDeviceFolder(const std::string& name) {
     return {0, text};
 }
 
+// The live tree's bus links name the device folder relative to the links'
+// own folder ("../../../devices/pci0000:00/0000:00:14.0/usb1"): one readlink.
+FolderLookup liveDeviceFolder(const std::string& name) {
+    const std::string link = std::string(busDevicesFolder) + "/" + name;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length < 0) return errno == EINVAL && isPlainFolder(link) ? FolderLookup{0, link} : FolderLookup{errno, {}};
+    if (static_cast<std::size_t>(length) == sizeof target) return {ENAMETOOLONG, {}};
+    const std::string relative(target, static_cast<std::size_t>(length));
+    const std::filesystem::path joined = relative[0] == '/' ? relative : std::string(busDevicesFolder) + "/" + relative;
+    return {0, joined.lexically_normal().string()};
+}
+
+FolderLookup resolveDeviceFolder(const std::string& name) {
+    if (!plainName(name)) return {ENOENT, {}};
+    return sysfsRoot.copiedTree ? copiedDeviceFolder(name) : liveDeviceFolder(name);
+}
+
 std::vector<std::string> listDeviceNames() {
     std::vector<std::string> names;
     std::error_code error;
-    std::filesystem::directory_iterator entries(rootedPath("/sys/bus/usb/devices"), error);
+    std::filesystem::directory_iterator entries(rootedPath(busDevicesFolder), error);
     if (error) return names;
     for (const auto& entry : entries) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-// One read of a whole regular file, never through a link, kept only as long
-// as the bytes it returned; a file past the bound gives its first bytes.
-FileRead readRegularFile(const std::string& path, std::size_t maxBytes) {
-    FileRead result;
-    result.error = readBoundedFile(path, FileReadRules{maxBytes, false, false, true}, &result.bytes);
-    return result;
+// The kept descriptor of a viewed folder, opened at its first use: from its
+// parent's descriptor where the view holds one, so that the kernel walks one
+// name. -1 when it cannot be opened (openError says why) or when no more
+// folders may be kept (openError 0: its files are opened by path).
+int folderDescriptor(const std::string& path, ViewedFolder& folder) {
+    if (folder.tried) return folder.file.fd;
+    folder.tried = true;
+    if (!mayKeepAnotherFolder()) return -1;
+    constexpr int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const ViewedFolder* parent = keptFolder(parentOf(path));
+    const bool fromParent = parent != nullptr && parent->file.isOpen();
+    folder.file =
+        OwnedFile(fromParent ? openat(parent->file.fd, nameIn(path).c_str(), flags) : open(path.c_str(), flags));
+    folder.openError = folder.file.isOpen() ? 0 : errno;
+    return folder.file.fd;
+}
+
+FileRead readInFolder(const std::string& folderPath, ViewedFolder& folder, const std::string& name,
+                      std::size_t maxBytes) {
+    FileRead read;
+    const int descriptor = folderDescriptor(folderPath, folder);
+    if (descriptor >= 0)
+        read.error = readBoundedFileAt(descriptor, name.c_str(), attributeRules(maxBytes), &read.bytes);
+    else if (folder.openError != 0)
+        read.error = folder.openError;
+    else
+        read.error = readBoundedFile(folderPath + "/" + name, attributeRules(maxBytes), &read.bytes);
+    return read;
+}
+
+// A file of a folder: kept in the view, read once.
+int readFolderFile(const std::string& folderPath, const std::string& name, std::size_t maxBytes, std::string* bytes) {
+    ViewedFolder* folder = viewedFolder(folderPath);
+    if (folder == nullptr) {
+        FileRead read;
+        read.error = readBoundedFile(folderPath + "/" + name, attributeRules(maxBytes), &read.bytes);
+        *bytes = std::move(read.bytes);
+        return read.error;
+    }
+    auto kept = folder->files.find(name);
+    if (kept == folder->files.end())
+        kept = folder->files.emplace(name, readInFolder(folderPath, *folder, name, maxBytes)).first;
+    *bytes = kept->second.bytes;
+    return kept->second.error;
 }
 
 }  // namespace
@@ -84,18 +157,14 @@ std::vector<std::string> usbDeviceNames() {
 }
 
 int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes) {
-    if (const FileRead* kept = viewedFile(path)) {
-        *bytes = kept->bytes;
-        return kept->error;
-    }
-    FileRead read = readRegularFile(path, maxBytes);
-    keepFile(path, read);
-    *bytes = std::move(read.bytes);
-    return read.error;
+    return readFolderFile(parentOf(path), nameIn(path), maxBytes, bytes);
 }
 
 int readAttributeText(const std::string& folder, const std::string& attribute, std::string* text) {
-    const int result = readFileBytes(folder + "/" + attribute, attributeBytes, text);
+    // An attribute below a subfolder ("power/control") is that folder's file.
+    const int result = attribute.find('/') == std::string::npos
+                           ? readFolderFile(folder, attribute, attributeBytes, text)
+                           : readFileBytes(folder + "/" + attribute, attributeBytes, text);
     if (result != 0) return result;
     if (!text->empty() && text->back() == '\n') text->pop_back();
     return 0;
@@ -118,10 +187,19 @@ int readAttributeNumber(const std::string& folder, const std::string& attribute,
 }
 
 bool isPlainFolder(const std::string& path) {
-    const int kept = viewedPlainFolder(path);
-    if (kept >= 0) return kept == 1;
+    const std::string parentPath = parentOf(path);
+    ViewedFolder* parent = viewedFolder(parentPath);
     struct stat status {};
-    const bool plain = lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    keepPlainFolder(path, plain);
+    if (parent == nullptr) return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    const std::string name = nameIn(path);
+    const auto kept = parent->plainFolders.find(name);
+    if (kept != parent->plainFolders.end()) return kept->second;
+    const int descriptor = folderDescriptor(parentPath, *parent);
+    bool plain = false;
+    if (descriptor >= 0)
+        plain = fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+    else if (parent->openError == 0)
+        plain = lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    parent->plainFolders.emplace(name, plain);
     return plain;
 }
