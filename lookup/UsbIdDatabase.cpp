@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <map>
 #include <set>
 
+#include "platform/LineSearch.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -57,23 +57,6 @@ bool lineOf(std::string_view in, std::size_t start, UsbIdLine* line) {
     return true;
 }
 
-// The first place in `in` from `from` on that holds `bytes`, or npos. glibc's
-// memmem skips ahead several bytes a step; elsewhere the standard search.
-std::size_t placeOf(std::string_view in, std::string_view bytes, std::size_t from) {
-    if (from >= in.size()) return std::string_view::npos;  // an empty list has no bytes to search
-#ifdef __GLIBC__
-    const void* found = memmem(in.data() + from, in.size() - from, bytes.data(), bytes.size());
-    return found == nullptr ? std::string_view::npos
-                            : static_cast<std::size_t>(static_cast<const char*>(found) - in.data());
-#else
-    return in.find(bytes, from);
-#endif
-}
-
-// A line starts at the beginning of the text and after CR or LF (after the
-// CR of a CR LF stands the LF, which no head begins with).
-bool startsLine(std::size_t at) { return at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r'; }
-
 std::string trimSpaces(std::string_view line) {
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos) return std::string();
@@ -106,11 +89,9 @@ std::size_t vendorLineOf(const std::string& vendorId) {
 bool findUsbIdLine(std::string_view head, UsbIdLine* line) {
     loadListOnce();
     if (head.empty() || head.find_first_of("\r\n") != std::string_view::npos) return false;
-    for (std::size_t from = 0;; from = from + 1) {
-        from = placeOf(text, head, from);
-        if (from == std::string_view::npos) return false;
-        if (startsLine(from)) return lineOf(text, from, line);
-    }
+    const std::size_t start = firstLineWhere(
+        text, true, [head](std::size_t at) { return text[at] == head[0] && text.compare(at, head.size(), head) == 0; });
+    return start != std::string_view::npos && lineOf(text, start, line);
 }
 
 bool usbIdLineAt(std::size_t offset, UsbIdLine* line) { return lineOf(text, offset, line); }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/LineSearch.h"
 #include "platform/common/InputFile.h"
 #include "platform/common/MessageLog.h"
 #include "platform/linux/MappedFile.h"
@@ -72,11 +73,12 @@ std::size_t vendorLineOf(MappedList& list, std::uint16_t vendor) {
     const auto [kept, added] = list.vendorLines.try_emplace(vendor, std::string_view::npos);
     if (!added) return kept->second;
     const std::string_view bytes = list.file.bytes;
-    std::size_t next = 0;
-    for (std::size_t at = 0; at < bytes.size(); at = next) {
+    kept->second = firstLineWhere(bytes, false, [bytes, vendor](std::size_t at) {
+        std::size_t next = 0;
         std::uint16_t found = 0;
-        if (vendorLine(lineAt(bytes, at, &next), &found) && found == vendor) return kept->second = at;
-    }
+        // Devices and subsystems, most of the list, are passed at their first byte.
+        return bytes[at] != '\t' && vendorLine(lineAt(bytes, at, &next), &found) && found == vendor;
+    });
     return kept->second;
 }
 
