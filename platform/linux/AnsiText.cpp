@@ -5,11 +5,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/common/Utf16.h"
 #include "platform/common/Utf8.h"
 
 namespace {
+
+bool localeIsUtf8() { return std::string_view(nl_langinfo(CODESET)) == "UTF-8"; }
 
 // One converter, reopened only when LC_CTYPE's character set changes.
 iconv_t converterToLocale() {
@@ -35,9 +38,27 @@ std::string asciiOnly(const unsigned char* utf16le, std::size_t unitCount) {
     return text;
 }
 
+// What iconv makes of UTF-16LE in a UTF-8 locale, without loading its
+// UTF-16 module: every character as it is, "?" for a surrogate without its
+// partner (iconv's EILSEQ, or EINVAL at the end).
+std::string utf16ToUtf8(const unsigned char* utf16le, std::size_t unitCount) {
+    std::string text;
+    text.reserve(unitCount);
+    for (std::size_t unit = 0; unit < unitCount;) {
+        const Utf16Character character = utf16CharacterAt(utf16le, unitCount, unit);
+        if (character.unpaired)
+            text += '?';
+        else
+            appendUtf8(text, character.codePoint);
+        unit += character.units;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string utf16ToLocaleText(const unsigned char* utf16le, std::size_t unitCount) {
+    if (localeIsUtf8()) return utf16ToUtf8(utf16le, unitCount);
     const iconv_t converter = converterToLocale();
     if (converter == reinterpret_cast<iconv_t>(-1)) return asciiOnly(utf16le, unitCount);
     iconv(converter, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
