@@ -30,6 +30,7 @@ struct MappedList {
     IdFileBytes file;
     // The vendors asked for: where each one's first line starts, or npos.
     std::map<std::uint16_t, std::size_t> vendorLines;
+    std::map<std::uint32_t, PciNames> names;  // by vendor and device, as asked
 };
 
 std::unordered_map<std::string, MappedList> lists;
@@ -62,24 +63,46 @@ std::string_view lineAt(std::string_view bytes, std::size_t at, std::size_t* nex
     return bytes.substr(at, end - at);
 }
 
-// Vendor lines start in column 0 with four hex digits, two spaces and the name.
-bool vendorLine(std::string_view line, std::uint16_t* vendor) {
-    return line.size() > 6 && line[0] != '\t' && line[0] != '#' && hexValue(line.substr(0, 4), vendor);
+// Four hex digits of any case at `at`; a line end among them is no digit.
+bool isHexAt(std::string_view bytes, std::size_t at, std::uint16_t value) {
+    std::uint16_t found = 0;
+    return at + 4 <= bytes.size() && hexValue(bytes.substr(at, 4), &found) && found == value;
+}
+
+std::size_t lineSizeAt(std::string_view bytes, std::size_t at) {
+    std::size_t next = 0;
+    return lineAt(bytes, at, &next).size();
 }
 
 // The first line of the vendor, from the list's first line on, found once
-// per vendor while the file stays the same.
+// per vendor while the file stays the same. Vendor lines start in column 0
+// with four hex digits, two spaces and the name; devices and subsystems,
+// most of the list, are passed at their first byte.
 std::size_t vendorLineOf(MappedList& list, std::uint16_t vendor) {
     const auto [kept, added] = list.vendorLines.try_emplace(vendor, std::string_view::npos);
     if (!added) return kept->second;
     const std::string_view bytes = list.file.bytes;
     kept->second = firstLineWhere(bytes, false, [bytes, vendor](std::size_t at) {
-        std::size_t next = 0;
-        std::uint16_t found = 0;
-        // Devices and subsystems, most of the list, are passed at their first byte.
-        return bytes[at] != '\t' && vendorLine(lineAt(bytes, at, &next), &found) && found == vendor;
+        return bytes[at] != '\t' && bytes[at] != '#' && isHexAt(bytes, at, vendor) && lineSizeAt(bytes, at) > 6;
     });
     return kept->second;
+}
+
+// The device's name in the vendor's block: its devices follow the vendor
+// line with one TAB, subsystems with two; empty lines and comments are
+// passed, and the next line of any other kind ends the vendor.
+std::string deviceNameAfter(std::string_view bytes, std::size_t vendorAt, std::uint16_t device) {
+    std::size_t next = 0;
+    lineAt(bytes, vendorAt, &next);
+    const std::string_view block = bytes.substr(next);
+    const std::size_t found = firstLineWhere(block, false, [block, device](std::size_t at) {
+        if (block[at] == '\n' || block[at] == '#') return false;
+        if (block[at] != '\t') return true;  // the vendor ends
+        return at + 1 < block.size() && block[at + 1] != '\t' && isHexAt(block, at + 1, device) &&
+               lineSizeAt(block, at) > 7;
+    });
+    if (found == std::string_view::npos || block[found] != '\t') return {};
+    return std::string(lineAt(block, found, &next).substr(7));
 }
 
 MappedList loadList(const std::string& path, const FileIdentity& identity) {
@@ -110,34 +133,21 @@ MappedList* currentList(const std::string& path) {
     return &lists.insert_or_assign(path, loadList(path, identity)).first->second;
 }
 
-bool sameHexNoCase(std::string_view text, std::uint16_t value) {
-    std::uint16_t parsed = 0;
-    return hexValue(text, &parsed) && parsed == value;
-}
-
 }  // namespace
 
 PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
     PciNames names;
     MappedList* list = currentList(listPath);
     if (list == nullptr || !list->usable) return names;
+    const auto [kept, added] = list->names.try_emplace(std::uint32_t{vendor} << 16 | device);
+    if (!added) return kept->second;
     const std::size_t vendorAt = vendorLineOf(*list, vendor);
     if (vendorAt == std::string_view::npos) return names;
     const std::string_view bytes = list->file.bytes;
     std::size_t next = 0;
     names.vendor = std::string(lineAt(bytes, vendorAt, &next).substr(6));
-    // Its devices follow with one TAB, subsystems with two; the next line in
-    // column 0 ends the vendor.
-    while (next < bytes.size()) {
-        const std::string_view line = lineAt(bytes, next, &next);
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] != '\t') break;
-        if (line.size() > 7 && line[1] != '\t' && sameHexNoCase(line.substr(1, 4), device)) {
-            names.device = std::string(line.substr(7));
-            break;
-        }
-    }
-    return names;
+    names.device = deviceNameAfter(bytes, vendorAt, device);
+    return kept->second = names;
 }
 
 std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {

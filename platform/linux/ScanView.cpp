@@ -10,28 +10,37 @@ constexpr std::size_t keptFolderLimit = 384;
 struct ScanView {
     std::size_t keptFolders = 0;
     // Node-based: an entry stays where it is while others are added.
-    std::unordered_map<std::string, ViewedFolder> folders;
-    std::unordered_map<std::string, FolderLookup> deviceFolders;
+    NameMap<ViewedFolder> folders;
+    NameMap<FolderLookup> deviceFolders;
     std::optional<std::vector<std::string>> deviceNames;
+    std::optional<std::vector<std::uint32_t>> busNumbers;
     std::map<std::uint64_t, UsbfsNode> usbfsNodes;
 };
 
 std::optional<ScanView> view;
+std::uint64_t viewsBegun = 0;
 
 }  // namespace
 
 void beginScanView() {
     endScanView();
     view.emplace();
+    ++viewsBegun;
 }
 
 void endScanView() { view.reset(); }
 
 bool scanViewActive() { return view.has_value(); }
 
-ViewedFolder* viewedFolder(const std::string& path) { return view ? &view->folders[path] : nullptr; }
+std::uint64_t scanViewGeneration() { return view ? viewsBegun : 0; }
 
-ViewedFolder* keptFolder(const std::string& path) {
+ViewedFolder* viewedFolder(std::string_view path) {
+    if (!view) return nullptr;
+    const auto found = view->folders.find(path);
+    return found != view->folders.end() ? &found->second : &view->folders.try_emplace(std::string(path)).first->second;
+}
+
+ViewedFolder* keptFolder(std::string_view path) {
     if (!view) return nullptr;
     const auto found = view->folders.find(path);
     return found == view->folders.end() ? nullptr : &found->second;
@@ -59,6 +68,12 @@ const std::vector<std::string>* viewedDeviceNames() {
 
 void keepDeviceNames(const std::vector<std::string>& names) {
     if (view) view->deviceNames = names;
+}
+
+const std::vector<std::uint32_t>* viewedBusNumbers() { return view && view->busNumbers ? &*view->busNumbers : nullptr; }
+
+void keepBusNumbers(const std::vector<std::uint32_t>& buses) {
+    if (view) view->busNumbers = buses;
 }
 
 UsbfsNode* viewedUsbfsNode(std::uint32_t bus, std::uint32_t device) {

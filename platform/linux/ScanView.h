@@ -15,7 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +31,18 @@ void endScanView();
 
 bool scanViewActive();
 
+// A number of its own for every view, 0 outside one: what is worked out from
+// the view's reads may be kept as long as this stays the same.
+std::uint64_t scanViewGeneration();
+
+// Maps by name that are searched with a view of a name, without a copy.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+template <typename Value>
+using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
 // The outcome of one read of a file: 0 and its bytes, or the errno.
 struct FileRead {
     int error = 0;
@@ -41,13 +55,13 @@ struct ViewedFolder {
     bool tried = false;
     OwnedFile file;
     int openError = 0;
-    std::unordered_map<std::string, FileRead> files;  // by name in the folder
-    std::unordered_map<std::string, bool> plainFolders;  // child name: a folder itself, not a link
+    NameMap<FileRead> files;  // by name in the folder
+    NameMap<bool> plainFolders;  // child name: a folder itself, not a link
 };
 // The view's entry for a folder path, created empty; null outside a view.
-ViewedFolder* viewedFolder(const std::string& path);
+ViewedFolder* viewedFolder(std::string_view path);
 // The entry when the view has one already; null otherwise.
-ViewedFolder* keptFolder(const std::string& path);
+ViewedFolder* keptFolder(std::string_view path);
 // Whether one more folder may be kept open: a view keeps a few hundred at
 // most, well inside the usual limit of 1024 open files; past that, files
 // are opened by their whole path.
@@ -64,6 +78,8 @@ void keepDeviceFolder(const std::string& name, const FolderLookup& lookup);
 
 const std::vector<std::string>* viewedDeviceNames();
 void keepDeviceNames(const std::vector<std::string>& names);
+const std::vector<std::uint32_t>* viewedBusNumbers();
+void keepBusNumbers(const std::vector<std::uint32_t>& buses);
 
 // A device's usbfs node, opened for writing once per view.
 struct UsbfsNode {

@@ -42,9 +42,15 @@ FileReadRules attributeRules(std::size_t maxBytes) {
     return FileReadRules{maxBytes, false, false, true, !sysfsRoot.copiedTree};
 }
 
-std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string_view parentOf(std::string_view path) { return path.substr(0, path.rfind('/')); }
 
-std::string nameIn(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string_view nameIn(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+std::string joined(std::string_view folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    return path.append(folder).append(1, '/').append(name);
+}
 
 }  // namespace
 
@@ -97,20 +103,20 @@ std::vector<std::string> listDeviceNames() {
 // parent's descriptor where the view holds one, so that the kernel walks one
 // name. -1 when it cannot be opened (openError says why) or when no more
 // folders may be kept (openError 0: its files are opened by path).
-int folderDescriptor(const std::string& path, ViewedFolder& folder) {
+int folderDescriptor(std::string_view path, ViewedFolder& folder) {
     if (folder.tried) return folder.file.fd;
     folder.tried = true;
     if (!mayKeepAnotherFolder()) return -1;
     constexpr int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     const ViewedFolder* parent = keptFolder(parentOf(path));
     const bool fromParent = parent != nullptr && parent->file.isOpen();
-    folder.file =
-        OwnedFile(fromParent ? openat(parent->file.fd, nameIn(path).c_str(), flags) : open(path.c_str(), flags));
+    folder.file = OwnedFile(fromParent ? openat(parent->file.fd, std::string(nameIn(path)).c_str(), flags)
+                                       : open(std::string(path).c_str(), flags));
     folder.openError = folder.file.isOpen() ? 0 : errno;
     return folder.file.fd;
 }
 
-FileRead readInFolder(const std::string& folderPath, ViewedFolder& folder, const std::string& name,
+FileRead readInFolder(std::string_view folderPath, ViewedFolder& folder, const std::string& name,
                       std::size_t maxBytes) {
     FileRead read;
     const int descriptor = folderDescriptor(folderPath, folder);
@@ -119,22 +125,25 @@ FileRead readInFolder(const std::string& folderPath, ViewedFolder& folder, const
     else if (folder.openError != 0)
         read.error = folder.openError;
     else
-        read.error = readBoundedFile(folderPath + "/" + name, attributeRules(maxBytes), &read.bytes);
+        read.error = readBoundedFile(joined(folderPath, name), attributeRules(maxBytes), &read.bytes);
     return read;
 }
 
 // A file of a folder: kept in the view, read once.
-int readFolderFile(const std::string& folderPath, const std::string& name, std::size_t maxBytes, std::string* bytes) {
+int readFolderFile(std::string_view folderPath, std::string_view name, std::size_t maxBytes, std::string* bytes) {
     ViewedFolder* folder = viewedFolder(folderPath);
     if (folder == nullptr) {
         FileRead read;
-        read.error = readBoundedFile(folderPath + "/" + name, attributeRules(maxBytes), &read.bytes);
+        read.error = readBoundedFile(joined(folderPath, name), attributeRules(maxBytes), &read.bytes);
         *bytes = std::move(read.bytes);
         return read.error;
     }
     auto kept = folder->files.find(name);
-    if (kept == folder->files.end())
-        kept = folder->files.emplace(name, readInFolder(folderPath, *folder, name, maxBytes)).first;
+    if (kept == folder->files.end()) {
+        std::string key(name);
+        FileRead read = readInFolder(folderPath, *folder, key, maxBytes);
+        kept = folder->files.emplace(std::move(key), std::move(read)).first;
+    }
     *bytes = kept->second.bytes;
     return kept->second.error;
 }
@@ -156,21 +165,21 @@ std::vector<std::string> usbDeviceNames() {
     return names;
 }
 
-int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes) {
+int readFileBytes(std::string_view path, std::size_t maxBytes, std::string* bytes) {
     return readFolderFile(parentOf(path), nameIn(path), maxBytes, bytes);
 }
 
-int readAttributeText(const std::string& folder, const std::string& attribute, std::string* text) {
+int readAttributeText(std::string_view folder, std::string_view attribute, std::string* text) {
     // An attribute below a subfolder ("power/control") is that folder's file.
-    const int result = attribute.find('/') == std::string::npos
+    const int result = attribute.find('/') == std::string_view::npos
                            ? readFolderFile(folder, attribute, attributeBytes, text)
-                           : readFileBytes(folder + "/" + attribute, attributeBytes, text);
+                           : readFileBytes(joined(folder, attribute), attributeBytes, text);
     if (result != 0) return result;
     if (!text->empty() && text->back() == '\n') text->pop_back();
     return 0;
 }
 
-int readAttributeNumber(const std::string& folder, const std::string& attribute, int base, std::uint32_t* number) {
+int readAttributeNumber(std::string_view folder, std::string_view attribute, int base, std::uint32_t* number) {
     std::string text;
     const int result = readAttributeText(folder, attribute, &text);
     if (result != 0) return result;
@@ -186,20 +195,20 @@ int readAttributeNumber(const std::string& folder, const std::string& attribute,
     return 0;
 }
 
-bool isPlainFolder(const std::string& path) {
-    const std::string parentPath = parentOf(path);
+bool isPlainFolder(std::string_view path) {
+    const std::string_view parentPath = parentOf(path);
     ViewedFolder* parent = viewedFolder(parentPath);
     struct stat status {};
-    if (parent == nullptr) return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    const std::string name = nameIn(path);
-    const auto kept = parent->plainFolders.find(name);
+    if (parent == nullptr) return lstat(std::string(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    const auto kept = parent->plainFolders.find(nameIn(path));
     if (kept != parent->plainFolders.end()) return kept->second;
+    std::string name(nameIn(path));
     const int descriptor = folderDescriptor(parentPath, *parent);
     bool plain = false;
     if (descriptor >= 0)
         plain = fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
     else if (parent->openError == 0)
-        plain = lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    parent->plainFolders.emplace(name, plain);
+        plain = lstat(std::string(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    parent->plainFolders.emplace(std::move(name), plain);
     return plain;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where the tree starts: "" for the live machine, else the copied tree's
@@ -36,16 +37,15 @@ std::vector<std::string> usbDeviceNames();
 
 // Reads at most maxBytes of a regular file. Returns 0 or the errno. A
 // view keeps one read per path, so a file is always read with one bound.
-int readFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes);
+int readFileBytes(std::string_view path, std::size_t maxBytes, std::string* bytes);
 
 // An attribute's text without its closing line feed. Returns 0 or the errno.
-int readAttributeText(const std::string& folder, const std::string& attribute, std::string* text);
+int readAttributeText(std::string_view folder, std::string_view attribute, std::string* text);
 
 // An attribute read as a number in the given base (10 or 16, "0x" allowed),
 // leading blanks allowed. Returns 0, the errno of the read, or EBADMSG
 // when the text is empty or not a number.
-int readAttributeNumber(const std::string& folder, const std::string& attribute, int base,
-                         std::uint32_t* number);
+int readAttributeNumber(std::string_view folder, std::string_view attribute, int base, std::uint32_t* number);
 
 // True when folder/name is a directory itself, not a link.
-bool isPlainFolder(const std::string& path);
+bool isPlainFolder(std::string_view path);

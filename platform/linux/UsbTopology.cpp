@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/linux/DescriptorBytes.h"
+#include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/SysfsNames.h"
 
@@ -28,6 +29,7 @@ std::string interfaceFolder(const UsbDevice& device, std::uint32_t configuration
 }  // namespace
 
 std::vector<std::uint32_t> usbBusNumbers() {
+    if (const std::vector<std::uint32_t>* kept = viewedBusNumbers()) return *kept;
     std::vector<std::uint32_t> buses;
     for (const std::string& name : usbDeviceNames()) {
         std::uint32_t bus = 0;
@@ -35,6 +37,7 @@ std::vector<std::uint32_t> usbBusNumbers() {
     }
     std::sort(buses.begin(), buses.end());
     buses.erase(std::unique(buses.begin(), buses.end()), buses.end());
+    keepBusNumbers(buses);
     return buses;
 }
 
