@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -63,46 +64,57 @@ std::string_view lineAt(std::string_view bytes, std::size_t at, std::size_t* nex
     return bytes.substr(at, end - at);
 }
 
-// Four hex digits of any case at `at`; a line end among them is no digit.
-bool isHexAt(std::string_view bytes, std::size_t at, std::uint16_t value) {
-    std::uint16_t found = 0;
-    return at + 4 <= bytes.size() && hexValue(bytes.substr(at, 4), &found) && found == value;
-}
-
 std::size_t lineSizeAt(std::string_view bytes, std::size_t at) {
     std::size_t next = 0;
     return lineAt(bytes, at, &next).size();
 }
 
-// The first line of the vendor, from the list's first line on, found once
-// per vendor while the file stays the same. Vendor lines start in column 0
-// with four hex digits, two spaces and the name; devices and subsystems,
-// most of the list, are passed at their first byte.
-std::size_t vendorLineOf(MappedList& list, std::uint16_t vendor) {
-    const auto [kept, added] = list.vendorLines.try_emplace(vendor, std::string_view::npos);
-    if (!added) return kept->second;
-    const std::string_view bytes = list.file.bytes;
-    kept->second = firstLineWhere(bytes, false, [bytes, vendor](std::size_t at) {
-        return bytes[at] != '\t' && bytes[at] != '#' && isHexAt(bytes, at, vendor) && lineSizeAt(bytes, at) > 6;
-    });
-    return kept->second;
+// Four hex digits of any case at `at` of the line that starts at `line`
+// (`at` is line or line + 1), when the line is longer than minimum.
+bool hexIdAt(std::string_view bytes, std::size_t line, std::size_t at, std::size_t minimum, std::uint16_t* id) {
+    return at + 4 <= bytes.size() && hexValue(bytes.substr(at, 4), id) && lineSizeAt(bytes, line) > minimum;
 }
 
-// The device's name in the vendor's block: its devices follow the vendor
-// line with one TAB, subsystems with two; empty lines and comments are
-// passed, and the next line of any other kind ends the vendor.
-std::string deviceNameAfter(std::string_view bytes, std::size_t vendorAt, std::uint16_t device) {
+// The first line of each vendor not yet known, from the list's first line
+// on, in one pass that ends when all are found. Vendor lines start in column
+// 0 with four hex digits, two spaces and the name; devices and subsystems,
+// most of the list, are passed at their first byte.
+void findVendorLines(MappedList& list, std::set<std::uint16_t> vendors) {
+    for (const auto& [vendor, at] : list.vendorLines) vendors.erase(vendor);
+    if (vendors.empty()) return;
+    for (const std::uint16_t vendor : vendors) list.vendorLines[vendor] = std::string_view::npos;
+    const std::string_view bytes = list.file.bytes;
+    firstLineWhere(bytes, false, [&](std::size_t at) {
+        std::uint16_t vendor = 0;
+        if (bytes[at] == '\t' || bytes[at] == '#' || !hexIdAt(bytes, at, at, 6, &vendor) || vendors.erase(vendor) == 0)
+            return false;
+        list.vendorLines[vendor] = at;
+        return vendors.empty();
+    });
+}
+
+// The names of each device of the vendor, in one pass of its block: its
+// devices follow the vendor line with one TAB, subsystems with two; empty
+// lines and comments are passed, and the next line of any other kind ends
+// the vendor. A device the block lacks has no name.
+std::map<std::uint16_t, std::string> deviceNamesAfter(std::string_view bytes, std::size_t vendorAt,
+                                                      std::set<std::uint16_t> devices) {
+    std::map<std::uint16_t, std::string> names;
     std::size_t next = 0;
     lineAt(bytes, vendorAt, &next);
     const std::string_view block = bytes.substr(next);
-    const std::size_t found = firstLineWhere(block, false, [block, device](std::size_t at) {
+    firstLineWhere(block, false, [&](std::size_t at) {
         if (block[at] == '\n' || block[at] == '#') return false;
         if (block[at] != '\t') return true;  // the vendor ends
-        return at + 1 < block.size() && block[at + 1] != '\t' && isHexAt(block, at + 1, device) &&
-               lineSizeAt(block, at) > 7;
+        std::uint16_t device = 0;
+        if (at + 1 == block.size() || block[at + 1] == '\t' || !hexIdAt(block, at, at + 1, 7, &device) ||
+            devices.erase(device) == 0)
+            return false;
+        std::size_t end = 0;
+        names[device] = std::string(lineAt(block, at, &end).substr(7));
+        return devices.empty();
     });
-    if (found == std::string_view::npos || block[found] != '\t') return {};
-    return std::string(lineAt(block, found, &next).substr(7));
+    return names;
 }
 
 MappedList loadList(const std::string& path, const FileIdentity& identity) {
@@ -135,19 +147,35 @@ MappedList* currentList(const std::string& path) {
 
 }  // namespace
 
-PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
-    PciNames names;
+void findPciNames(const std::string& listPath, const std::vector<PciIds>& ids) {
     MappedList* list = currentList(listPath);
-    if (list == nullptr || !list->usable) return names;
-    const auto [kept, added] = list->names.try_emplace(std::uint32_t{vendor} << 16 | device);
-    if (!added) return kept->second;
-    const std::size_t vendorAt = vendorLineOf(*list, vendor);
-    if (vendorAt == std::string_view::npos) return names;
+    if (list == nullptr || !list->usable) return;
+    std::map<std::uint16_t, std::set<std::uint16_t>> asked;  // vendor: its devices not yet known
+    for (const PciIds& pair : ids)
+        if (list->names.count(std::uint32_t{pair.vendor} << 16 | pair.device) == 0)
+            asked[pair.vendor].insert(pair.device);
+    std::set<std::uint16_t> vendors;
+    for (const auto& [vendor, devices] : asked) vendors.insert(vendor);
+    findVendorLines(*list, vendors);
     const std::string_view bytes = list->file.bytes;
-    std::size_t next = 0;
-    names.vendor = std::string(lineAt(bytes, vendorAt, &next).substr(6));
-    names.device = deviceNameAfter(bytes, vendorAt, device);
-    return kept->second = names;
+    for (const auto& [vendor, devices] : asked) {
+        const std::size_t vendorAt = list->vendorLines[vendor];
+        std::size_t next = 0;
+        const std::string vendorName =
+            vendorAt == std::string_view::npos ? std::string() : std::string(lineAt(bytes, vendorAt, &next).substr(6));
+        std::map<std::uint16_t, std::string> deviceNames;
+        if (vendorAt != std::string_view::npos) deviceNames = deviceNamesAfter(bytes, vendorAt, devices);
+        for (const std::uint16_t device : devices)
+            list->names[std::uint32_t{vendor} << 16 | device] = PciNames{vendorName, deviceNames[device]};
+    }
+}
+
+PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
+    findPciNames(listPath, {{vendor, device}});
+    const auto found = lists.find(listPath);
+    if (found == lists.end() || !found->second.usable) return {};
+    const auto kept = found->second.names.find(std::uint32_t{vendor} << 16 | device);
+    return kept == found->second.names.end() ? PciNames{} : kept->second;
 }
 
 std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {

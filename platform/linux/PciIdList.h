@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Where Debian's pci.ids and hwdata packages put the list, in the order
 // they are tried; below a copied tree's root, so a copy names its
@@ -24,6 +25,16 @@ struct PciNames {
     std::string device;
 };
 PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device);
+
+// Looks up several pairs at once, for the names to come: one pass from the
+// list's first line for all their vendors, one pass of each vendor's block
+// for its devices. pciNames then gives each pair the answer it would have
+// found on its own.
+struct PciIds {
+    std::uint16_t vendor;
+    std::uint16_t device;
+};
+void findPciNames(const std::string& listPath, const std::vector<PciIds>& ids);
 
 // "Vendor Device" of a PCI ID pair; empty when the file or either entry is missing.
 std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device);
