@@ -8,19 +8,26 @@
 #include "platform/linux/KernelDetailFields.h"
 #include "platform/linux/KernelDetails.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/PrefetchWalk.h"
 #include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/UsbDeviceEvents.h"
 #include "platform/linux/UsbfsControl.h"
+#include "platform/linux/UsbfsPrefetch.h"
 
 namespace {
 
 void linuxScanBegins() {
     beginScanView();
     usbfsRefusals = UsbfsRefusals{};
+    prefetchScanRequests();
 }
 
-void linuxScanEnds() { endScanView(); }
+// The prefetch goes first: its nodes are closed before the view's reads are dropped.
+void linuxScanEnds() {
+    endPrefetch();
+    endScanView();
+}
 
 // A node is found in sysfs by the names the Linux table gave it: a
 // controller's "\\.\HCDn" is the n-th bus, a hub's path holds its sysfs name.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/common/OwnedFile.h"
+#include "platform/linux/UsbfsCalls.h"
 
 // Starts a fresh view; one still open is dropped first.
 void beginScanView();
@@ -84,7 +85,7 @@ void keepBusNumbers(const std::vector<std::uint32_t>& buses);
 // A device's usbfs node, opened for writing once per view.
 struct UsbfsNode {
     bool tried = false;
-    OwnedFile file;         // closed with the view
+    OwnedUsbfsNode node;  // closed with the view
     int openError = 0;      // errno of the failed open (EACCES, EPERM, ...)
 };
 // The view's entry for (bus, device), created empty; null outside a view

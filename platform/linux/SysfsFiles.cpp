@@ -74,13 +74,14 @@ FolderLookup copiedDeviceFolder(const std::string& name) {
 // The live tree's bus links name the device folder relative to the links'
 // own folder ("../../../devices/pci0000:00/0000:00:14.0/usb1"): one readlink.
 FolderLookup liveDeviceFolder(const std::string& name) {
-    const std::string link = std::string(busDevicesFolder) + "/" + name;
+    const std::string folder = rootedPath(busDevicesFolder);
+    const std::string link = folder + "/" + name;
     char target[PATH_MAX];
     const ssize_t length = readlink(link.c_str(), target, sizeof target);
     if (length < 0) return errno == EINVAL && isPlainFolder(link) ? FolderLookup{0, link} : FolderLookup{errno, {}};
     if (static_cast<std::size_t>(length) == sizeof target) return {ENAMETOOLONG, {}};
     const std::string relative(target, static_cast<std::size_t>(length));
-    const std::filesystem::path joined = relative[0] == '/' ? relative : std::string(busDevicesFolder) + "/" + relative;
+    const std::filesystem::path joined = relative[0] == '/' ? rootedPath(relative) : folder + "/" + relative;
     return {0, joined.lexically_normal().string()};
 }
 
