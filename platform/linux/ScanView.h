@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,14 +51,32 @@ struct FileRead {
     std::string bytes;
 };
 
+// One entry of a folder's listing: its name and readdir's type (DT_DIR, DT_LNK, ...).
+struct FolderEntry {
+    std::string name;
+    unsigned char type = 0;
+};
+
+struct FolderListing {
+    int error = 0;
+    std::vector<FolderEntry> entries;  // as the kernel lists them, "." and ".." left out
+};
+
+struct LinkRead {
+    int error = 0;
+    std::string target;
+};
+
 // A folder as the view has it: its descriptor, opened at its first use
-// (O_PATH, never through a link at its own name), and what was read in it.
+// (never through a link at its own name), and what was read in it.
 struct ViewedFolder {
     bool tried = false;
     OwnedFile file;
     int openError = 0;
     NameMap<FileRead> files;  // by name in the folder
     NameMap<bool> plainFolders;  // child name: a folder itself, not a link
+    NameMap<LinkRead> links;  // child name: the link's target
+    std::optional<FolderListing> listing;
 };
 // The view's entry for a folder path, created empty; null outside a view.
 ViewedFolder* viewedFolder(std::string_view path);

@@ -1,5 +1,6 @@
 #include "platform/linux/SysfsFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/common/InputFile.h"
@@ -104,15 +107,22 @@ std::vector<std::string> listDeviceNames() {
 // parent's descriptor where the view holds one, so that the kernel walks one
 // name. -1 when it cannot be opened (openError says why) or when no more
 // folders may be kept (openError 0: its files are opened by path).
+int openFolder(std::string_view path, int flags) {
+    const ViewedFolder* parent = keptFolder(parentOf(path));
+    if (parent != nullptr && parent->file.isOpen())
+        return openat(parent->file.fd, std::string(nameIn(path)).c_str(), flags);
+    return open(std::string(path).c_str(), flags);
+}
+
+// Opened for reading, so that the same descriptor lists the folder; a folder
+// that may be searched but not read is opened as a path alone.
 int folderDescriptor(std::string_view path, ViewedFolder& folder) {
     if (folder.tried) return folder.file.fd;
     folder.tried = true;
     if (!mayKeepAnotherFolder()) return -1;
-    constexpr int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    const ViewedFolder* parent = keptFolder(parentOf(path));
-    const bool fromParent = parent != nullptr && parent->file.isOpen();
-    folder.file = OwnedFile(fromParent ? openat(parent->file.fd, std::string(nameIn(path)).c_str(), flags)
-                                       : open(std::string(path).c_str(), flags));
+    constexpr int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    folder.file = OwnedFile(openFolder(path, O_RDONLY | flags));
+    if (!folder.file.isOpen() && errno == EACCES) folder.file = OwnedFile(openFolder(path, O_PATH | flags));
     folder.openError = folder.file.isOpen() ? 0 : errno;
     return folder.file.fd;
 }
@@ -194,6 +204,85 @@ int readAttributeNumber(std::string_view folder, std::string_view attribute, int
     if (end == digits || *end != '\0' || errno != 0 || value > 0xFFFFFFFFul) return EBADMSG;
     *number = static_cast<std::uint32_t>(value);
     return 0;
+}
+
+namespace {
+
+// getdents64 on the folder's own descriptor, from its start.
+int listOpenFolder(int folder, std::vector<FolderEntry>* entries) {
+    alignas(8) char buffer[16384];
+    for (;;) {
+        const ssize_t got = getdents64(folder, buffer, sizeof buffer);
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            std::memcpy(&entry, buffer + at, offsetof(dirent64, d_name));
+            const char* const name = buffer + at + offsetof(dirent64, d_name);
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) entries->push_back({name, entry.d_type});
+            at += entry.d_reclen;
+        }
+    }
+}
+
+int listFolderByPath(std::string_view path, std::vector<FolderEntry>* entries) {
+    DIR* const listing = opendir(std::string(path).c_str());
+    if (listing == nullptr) return errno;
+    while (const dirent* entry = readdir(listing))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            entries->push_back({entry->d_name, entry->d_type});
+    closedir(listing);
+    return 0;
+}
+
+FolderListing listingOf(std::string_view path, ViewedFolder& folder) {
+    FolderListing listing;
+    const int descriptor = folderDescriptor(path, folder);
+    if (descriptor >= 0) {
+        listing.error = listOpenFolder(descriptor, &listing.entries);
+        if (listing.error != EBADF) return listing;  // EBADF: opened as a path alone
+        listing = FolderListing{};
+    } else if (folder.openError != 0) {
+        listing.error = folder.openError;
+        return listing;
+    }
+    listing.error = listFolderByPath(path, &listing.entries);
+    return listing;
+}
+
+LinkRead readLinkIn(std::string_view path, ViewedFolder* parent) {
+    char target[PATH_MAX];
+    const int descriptor = parent == nullptr ? -1 : folderDescriptor(parentOf(path), *parent);
+    const ssize_t length = descriptor >= 0
+                               ? readlinkat(descriptor, std::string(nameIn(path)).c_str(), target, sizeof target)
+                               : readlink(std::string(path).c_str(), target, sizeof target);
+    if (length < 0) return {errno, {}};
+    if (static_cast<std::size_t>(length) == sizeof target) return {ENAMETOOLONG, {}};
+    return {0, std::string(target, static_cast<std::size_t>(length))};
+}
+
+}  // namespace
+
+int listFolder(std::string_view path, std::vector<FolderEntry>* entries) {
+    ViewedFolder* folder = viewedFolder(path);
+    if (folder == nullptr) return listFolderByPath(path, entries);
+    if (!folder->listing) folder->listing = listingOf(path, *folder);
+    *entries = folder->listing->entries;
+    return folder->listing->error;
+}
+
+int readLinkTarget(std::string_view path, std::string* target) {
+    ViewedFolder* parent = viewedFolder(parentOf(path));
+    if (parent == nullptr) {
+        const LinkRead read = readLinkIn(path, nullptr);
+        *target = read.target;
+        return read.error;
+    }
+    auto kept = parent->links.find(nameIn(path));
+    if (kept == parent->links.end())
+        kept = parent->links.emplace(std::string(nameIn(path)), readLinkIn(path, parent)).first;
+    *target = kept->second.target;
+    return kept->second.error;
 }
 
 bool isPlainFolder(std::string_view path) {

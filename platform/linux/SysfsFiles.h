@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/ScanView.h"
+
 // Where the tree starts: "" for the live machine, else the copied tree's
 // folder (resolved). A copied tree is only ever read.
 struct SysfsRoot {
@@ -49,3 +51,10 @@ int readAttributeNumber(std::string_view folder, std::string_view attribute, int
 
 // True when folder/name is a directory itself, not a link.
 bool isPlainFolder(std::string_view path);
+
+// The entries of a folder, "." and ".." left out, in the kernel's order.
+// Returns 0 or the errno.
+int listFolder(std::string_view path, std::vector<FolderEntry>* entries);
+
+// What a symbolic link says, never followed. Returns 0 or the errno.
+int readLinkTarget(std::string_view path, std::string* target);
