@@ -15,6 +15,7 @@
 
 #include "platform/common/InputFile.h"
 #include "platform/linux/ScanView.h"
+#include "platform/linux/SysfsNames.h"
 
 SysfsRoot sysfsRoot;
 
@@ -88,9 +89,20 @@ FolderLookup liveDeviceFolder(const std::string& name) {
     return {0, joined.lexically_normal().string()};
 }
 
+// A device lies in the folder of the hub it hangs on: once the hub is
+// known, the device's folder needs no link read.
+FolderLookup liveFolderBelowHub(const std::string& name) {
+    std::string hubName, hubFolder;
+    if (!hubOfDeviceName(name, &hubName) || usbDeviceFolder(hubName, &hubFolder) != 0) return {ENOENT, {}};
+    const std::string folder = hubFolder + "/" + name;
+    return isPlainFolder(folder) ? FolderLookup{0, folder} : FolderLookup{ENOENT, {}};
+}
+
 FolderLookup resolveDeviceFolder(const std::string& name) {
     if (!plainName(name)) return {ENOENT, {}};
-    return sysfsRoot.copiedTree ? copiedDeviceFolder(name) : liveDeviceFolder(name);
+    if (sysfsRoot.copiedTree) return copiedDeviceFolder(name);
+    const FolderLookup belowHub = liveFolderBelowHub(name);
+    return belowHub.error == 0 ? belowHub : liveDeviceFolder(name);
 }
 
 std::vector<std::string> listDeviceNames() {
