@@ -1,5 +1,7 @@
 #include "platform/linux/PrefetchWalk.h"
 
+#include <vector>
+
 #include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/SysfsNames.h"
@@ -25,7 +27,9 @@ bool mayPrefetch(std::uint32_t bus, std::uint32_t address, int* openedNode) {
     return node >= 0;
 }
 
-void addJobsFrom(const UsbDevice& device, bool rootHub, bool* first) {
+// The jobs in the walk's order; handed to the threads once the walk is
+// done, so that starting them does not slow the walk's own reads.
+void addJobsFrom(const UsbDevice& device, bool rootHub, bool* first, std::vector<PrefetchJob>* jobs) {
     std::string descriptors;
     std::uint32_t bus = 0, address = 0;
     if (readDeviceDescriptors(device, &descriptors) != 0 ||
@@ -38,13 +42,13 @@ void addJobsFrom(const UsbDevice& device, bool rootHub, bool* first) {
         if (!mayPrefetch(bus, address, &job.openedNode)) return;
         beginPrefetch(prefetchThreadLimit);
     }
-    addPrefetchJob(job);
+    jobs->push_back(job);
     if (descriptors.size() < deviceDescriptorBytes || static_cast<std::uint8_t>(descriptors[4]) != hubClass) return;
     std::uint32_t ports = 0;
     if (readAttributeNumber(device.folder, "maxchild", 10, &ports) != 0) return;
     for (std::uint32_t port = 1; port <= ports && port <= 255; ++port) {
         UsbDevice child;
-        if (childOnPort(device, port, &child) == 0) addJobsFrom(child, false, first);
+        if (childOnPort(device, port, &child) == 0) addJobsFrom(child, false, first, jobs);
     }
 }
 
@@ -54,9 +58,11 @@ void prefetchScanRequests() {
     beginPrefetch(0);
     if (sysfsRoot.copiedTree || prefetchThreadLimit == 0) return;
     bool first = true;
+    std::vector<PrefetchJob> jobs;
     for (const std::uint32_t bus : usbBusNumbers()) {
         UsbDevice rootHub;
-        if (findUsbDevice(rootHubDeviceName(bus), &rootHub) == 0) addJobsFrom(rootHub, true, &first);
+        if (findUsbDevice(rootHubDeviceName(bus), &rootHub) == 0) addJobsFrom(rootHub, true, &first, &jobs);
         if (!first && !prefetchActive()) return;  // refused: nothing is sent ahead
     }
+    for (const PrefetchJob& job : jobs) addPrefetchJob(job);
 }
