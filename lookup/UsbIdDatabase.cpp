@@ -13,8 +13,9 @@ namespace {
 IdFileBytes list;  // the file as the table handed it over, kept for the run
 std::string_view text;  // its bytes up to the first Ctrl-Z
 bool loadTried = false;
-// The vendors the run asked for: the start of each one's line, or npos.
-std::map<std::string, std::size_t> vendorLines;
+// The heads the run searched for (vendor IDs among them): the start of each
+// one's first line, or npos.
+std::map<std::string, std::size_t, std::less<>> headLines;
 std::set<std::size_t> usedLines;  // starts of the lines the look-ups used
 
 const char* const missingFileCaption = "Vorlank - Usb-Id file not found";
@@ -78,10 +79,32 @@ bool matchesId(std::string_view line, const std::string& id) {
 // first four characters are the vendor ID, found once per vendor and run.
 std::size_t vendorLineOf(const std::string& vendorId) {
     if (vendorId.size() != 4 || vendorId[0] == '#' || vendorId[0] == '\t') return std::string_view::npos;
-    const auto [kept, added] = vendorLines.try_emplace(vendorId, std::string_view::npos);
     UsbIdLine line;
-    if (added && findUsbIdLine(vendorId, &line)) kept->second = line.start;
-    return kept->second;
+    return findUsbIdLine(vendorId, &line) ? line.start : std::string_view::npos;
+}
+
+}  // namespace
+
+namespace {
+
+// Where a search for head may start: at the first line of the longest of
+// its prefixes searched for already (0 when there is none); npos when no
+// line starts with that prefix, and so none with head.
+std::size_t searchStartFor(std::string_view head) {
+    for (std::size_t length = head.size() - 1; length > 0; --length) {
+        const auto kept = headLines.find(head.substr(0, length));
+        if (kept != headLines.end()) return kept->second;
+    }
+    return 0;
+}
+
+std::size_t firstLineStartingWith(std::string_view head) {
+    const std::size_t from = searchStartFor(head);
+    if (from == std::string_view::npos) return from;
+    const std::size_t found = firstLineWhere(text.substr(from), true, [head, from](std::size_t at) {
+        return text[from + at] == head[0] && text.compare(from + at, head.size(), head) == 0;
+    });
+    return found == std::string_view::npos ? found : from + found;
 }
 
 }  // namespace
@@ -89,9 +112,9 @@ std::size_t vendorLineOf(const std::string& vendorId) {
 bool findUsbIdLine(std::string_view head, UsbIdLine* line) {
     loadListOnce();
     if (head.empty() || head.find_first_of("\r\n") != std::string_view::npos) return false;
-    const std::size_t start = firstLineWhere(
-        text, true, [head](std::size_t at) { return text[at] == head[0] && text.compare(at, head.size(), head) == 0; });
-    return start != std::string_view::npos && lineOf(text, start, line);
+    auto kept = headLines.find(head);
+    if (kept == headLines.end()) kept = headLines.emplace(std::string(head), firstLineStartingWith(head)).first;
+    return kept->second != std::string_view::npos && lineOf(text, kept->second, line);
 }
 
 bool usbIdLineAt(std::size_t offset, UsbIdLine* line) { return lineOf(text, offset, line); }
@@ -138,6 +161,6 @@ void forgetUsbIdDatabase() {
     loadTried = false;
     list = IdFileBytes{};
     text = std::string_view();
-    vendorLines.clear();
+    headLines.clear();
     usedLines.clear();
 }

@@ -40,6 +40,9 @@ struct UsbIdLine {
 // text without line ends): "C 09  " finds the hub class, a section's first
 // line. False when no line does, or there is no list. Takes the list from
 // the table first when the run has not yet done so, as a look-up would.
+// Each head is searched for once per run. Searching for a prefix of a head
+// first ("C " before "C 09  ") lets every longer head start where its
+// prefix's first line is: no line before it can start with the longer one.
 bool findUsbIdLine(std::string_view head, UsbIdLine* line);
 
 // The line that starts at offset (a line's next): the lines that follow a

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
@@ -95,6 +96,10 @@ std::string utf8ToUtf16le(const std::string& utf8) {
 }
 
 std::string utf8ToLocaleText(const std::string& utf8) {
+    // ASCII is itself in a UTF-8 locale: no round trip through UTF-16 for it.
+    if (localeIsUtf8() &&
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
     const std::string utf16le = utf8ToUtf16le(utf8);
     return utf16ToLocaleText(reinterpret_cast<const unsigned char*>(utf16le.data()), utf16le.size() / 2);
 }

@@ -29,11 +29,14 @@ void addLines(std::string& text, const NodeDetails& fields, const std::string& i
     }
 }
 
-// The class name of the ID list's first "C xx  Name" line.
+// The class name of the ID list's first "C xx  Name" line. The first line
+// that starts with "C " is found first, so that each class is looked for
+// from there rather than from the list's top.
 std::string className(const std::string& classCode) {
     char head[8];
     std::snprintf(head, sizeof head, "C %02x  ", static_cast<unsigned>(std::strtoul(classCode.c_str(), nullptr, 10) & 0xFF));
     UsbIdLine line;
+    if (!findUsbIdLine("C ", &line)) return {};
     return findUsbIdLine(head, &line) ? std::string(line.text.substr(6)) : std::string();
 }
 

@@ -153,6 +153,13 @@ TEST_F(UsbIdDatabaseTest, SectionsAreReadFromTheFirstLineThatStartsWithTheirHead
     for (const Case& c : cases) EXPECT_EQ(sectionFrom(c.head, 4), c.lines) << c.head;
     EXPECT_EQ(lookupUsbIds("0409", "55AA").productName, "Hub C 09  in a name");
     EXPECT_EQ(fakeWorld.idFileReads, 1);
+    // Searched for after a prefix, a head is looked for from the prefix's
+    // first line on, with the same answer.
+    for (const char* prefix : {"C ", "C 0", "55", "Hub"}) {
+        forgetUsbIdDatabase();
+        sectionFrom(prefix, 1);
+        for (const Case& c : cases) EXPECT_EQ(sectionFrom(c.head, 4), c.lines) << prefix << " then " << c.head;
+    }
 }
 
 TEST_F(UsbIdDatabaseTest, SectionsWithoutAListFindNothingAndSayItOnce) {
