@@ -1,6 +1,7 @@
 #include "shell/details/NodeDetails.h"
 
 #include <map>
+#include <optional>
 
 #include "model/NodeTable.h"
 #include "platform/common/DetailValues.h"
@@ -10,7 +11,7 @@ namespace {
 
 struct ReadDetails {
     NodeDetails fields;
-    std::string reportText;  // the fields as report lines, in the reports' character set
+    std::optional<std::string> reportText;  // the fields as report lines, in the reports' character set, once asked
 };
 
 std::map<std::intptr_t, ReadDetails> detailsByNode;
@@ -49,9 +50,7 @@ void readDetailsOfNodes() {
     for (std::int32_t node = 0; node < nodeCount(); ++node) {
         const NodePlace& place = nodePlace(node);
         if (place.kind == NodeKind::none) continue;
-        ReadDetails& read = detailsByNode[node];
-        read.fields = detailsAt(place);
-        read.reportText = hostedPlatform->reportText(detailsReportText(read.fields));
+        detailsByNode[node].fields = detailsAt(place);
     }
 }
 
@@ -74,9 +73,13 @@ std::string deviceSpeedOfNode(std::intptr_t node) {
     return {};
 }
 
+// Made at the first call, so that a dump in JSON never makes them.
 std::string detailsReportOfNode(std::intptr_t node) {
     const auto found = detailsByNode.find(node);
-    return found == detailsByNode.end() ? std::string() : found->second.reportText;
+    if (found == detailsByNode.end()) return std::string();
+    ReadDetails& read = found->second;
+    if (!read.reportText) read.reportText = hostedPlatform->reportText(detailsReportText(read.fields));
+    return *read.reportText;
 }
 
 std::string detailsJsonOfNode(std::intptr_t node) { return detailsJsonObject(detailsOfNode(node)); }
