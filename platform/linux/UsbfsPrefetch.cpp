@@ -63,7 +63,10 @@ int sendForJob(DeviceJob& entry, int node, const UsbControlIn& request, std::uin
     }
     SentRequest sent{request};
     sent.received = usbfsCalls->controlIn(node, request, data, &sent.errnoValue);
-    if (sent.received > 0) std::memcpy(sent.data, data, static_cast<std::size_t>(sent.received));
+    // The kernel never answers more than asked; anything else is cut to what fits.
+    if (sent.received > request.wLength) sent.received = request.wLength;
+    if (sent.received > 0)
+        std::memcpy(sent.data, data, std::min(sizeof sent.data, static_cast<std::size_t>(sent.received)));
     const std::lock_guard<std::mutex> guard(prefetch.lock);
     entry.sent.push_back(sent);
     prefetch.changed.notify_all();
