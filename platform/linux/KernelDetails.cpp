@@ -133,8 +133,7 @@ void addLinkedFolders(const char* listedPath, std::vector<std::string>* folders)
     for (const FolderEntry& entry : entries) {
         std::string target;
         if (entry.type != DT_LNK || readLinkTarget(listed + "/" + entry.name, &target) != 0 || target.empty()) continue;
-        const fs::path joined = target[0] == '/' ? fs::path(rootedPath(target)) : fs::path(listed) / target;
-        folders->push_back(joined.lexically_normal().string());
+        folders->push_back(linkedPath(listed, target));
     }
 }
 

@@ -60,6 +60,24 @@ std::string joined(std::string_view folder, std::string_view name) {
 
 std::string rootedPath(const std::string& absolutePath) { return sysfsRoot.prefix + absolutePath; }
 
+std::string linkedPath(const std::string& linkFolder, const std::string& target) {
+    const std::string joined = !target.empty() && target[0] == '/' ? rootedPath(target) : linkFolder + "/" + target;
+    std::vector<std::string_view> names;
+    for (std::size_t start = 0; start < joined.size();) {
+        const std::size_t end = std::min(joined.find('/', start), joined.size());
+        const std::string_view name(joined.data() + start, end - start);
+        if (name == "..") {
+            if (!names.empty()) names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    std::string path;
+    for (const std::string_view name : names) path.append(1, '/').append(name);
+    return path.empty() ? "/" : path;
+}
+
 namespace {
 
 // A copied tree may hold anything: the folder is resolved link by link, and
@@ -80,13 +98,10 @@ FolderLookup copiedDeviceFolder(const std::string& name) {
 FolderLookup liveDeviceFolder(const std::string& name) {
     const std::string folder = rootedPath(busDevicesFolder);
     const std::string link = folder + "/" + name;
-    char target[PATH_MAX];
-    const ssize_t length = readlink(link.c_str(), target, sizeof target);
-    if (length < 0) return errno == EINVAL && isPlainFolder(link) ? FolderLookup{0, link} : FolderLookup{errno, {}};
-    if (static_cast<std::size_t>(length) == sizeof target) return {ENAMETOOLONG, {}};
-    const std::string relative(target, static_cast<std::size_t>(length));
-    const std::filesystem::path joined = relative[0] == '/' ? rootedPath(relative) : folder + "/" + relative;
-    return {0, joined.lexically_normal().string()};
+    std::string target;
+    const int error = readLinkTarget(link, &target);
+    if (error != 0) return error == EINVAL && isPlainFolder(link) ? FolderLookup{0, link} : FolderLookup{error, {}};
+    return {0, linkedPath(folder, target)};
 }
 
 // A device lies in the folder of the hub it hangs on: once the hub is
@@ -107,10 +122,9 @@ FolderLookup resolveDeviceFolder(const std::string& name) {
 
 std::vector<std::string> listDeviceNames() {
     std::vector<std::string> names;
-    std::error_code error;
-    std::filesystem::directory_iterator entries(rootedPath(busDevicesFolder), error);
-    if (error) return names;
-    for (const auto& entry : entries) names.push_back(entry.path().filename().string());
+    std::vector<FolderEntry> entries;
+    if (listFolder(rootedPath(busDevicesFolder), &entries) != 0) return names;
+    for (FolderEntry& entry : entries) names.push_back(std::move(entry.name));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -29,6 +29,11 @@ extern SysfsRoot sysfsRoot;
 // prefix + "/sys/..." etc.
 std::string rootedPath(const std::string& absolutePath);
 
+// The folder a link's target names, from the link's own folder: joined and
+// with "." and ".." taken out by the names alone, as the kernel's relative
+// links in sysfs are written ("../../devices/pci0000:00/0000:00:14.0/usb1").
+std::string linkedPath(const std::string& linkFolder, const std::string& target);
+
 // The resolved folder of a USB device or interface named as in
 // /sys/bus/usb/devices ("usb1", "1-2.3", "1-0:1.0"). Returns 0 and sets
 // *folder, or the errno of the failure (ENOENT for a link out of the tree).
