@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/linux/PciIdList.h"
 #include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/UsbTopology.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,7 +43,7 @@ OptionalNumber attributeNumber(const std::string& folder, const std::string& att
 OptionalText boundDriver(const std::string& folder) {
     std::string target;
     if (readLinkTarget(folder + "/driver", &target) != 0) return std::nullopt;
-    const std::string name = fs::path(target).filename().string();
+    const std::string name = target.substr(target.rfind('/') + 1);
     if (name.empty()) return std::nullopt;
     return name;
 }
@@ -148,6 +145,9 @@ const ClassDevices& classDevices() {
     addLinkedFolders("/sys/dev/char", &kept.numbered);
     addLinkedFolders("/sys/dev/block", &kept.numbered);
     addLinkedFolders("/sys/class/net", &kept.network);
+    // Sorted, so that the folders below an interface are found by a search.
+    std::sort(kept.numbered.begin(), kept.numbered.end());
+    std::sort(kept.network.begin(), kept.network.end());
     return kept;
 }
 
@@ -168,8 +168,9 @@ std::vector<std::string> listedDeviceNodes(const ClassDevices& known, const std:
     const std::string head = interfaceFolder + "/";
     std::vector<std::pair<std::vector<std::string>, std::string>> found;  // parts below the interface, node
     for (const std::vector<std::string>* list : {&known.numbered, &known.network}) {
-        for (const std::string& folder : *list) {
-            if (folder.compare(0, head.size(), head) != 0) continue;
+        for (auto at = std::lower_bound(list->begin(), list->end(), head); at != list->end(); ++at) {
+            const std::string& folder = *at;
+            if (folder.compare(0, head.size(), head) != 0) break;
             std::vector<std::string> parts = pathParts(folder.substr(head.size()));
             if (parts.size() > static_cast<std::size_t>(deviceNodeDepth) ||
                 std::any_of(parts.begin(), parts.end(),

@@ -1,5 +1,6 @@
 #include "shell/details/NodeDetails.h"
 
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -34,7 +35,7 @@ NodeDetails detailsAt(const NodePlace& place) {
     NodeDetails known;
     if (place.kind != NodeKind::computer && hostedPlatform->nodeDetails(place, &known)) {
         nameInterfaceClasses(known);
-        fields.insert(fields.end(), known.begin(), known.end());
+        fields.insert(fields.end(), std::make_move_iterator(known.begin()), std::make_move_iterator(known.end()));
     }
     return fields;
 }
