@@ -95,6 +95,7 @@ BENCH_ROUNDS ?= 15
 bench-live: deps build-linux
 	python3 -B bench/live/live_bench.py --dump build/bin/vorlank-dump \
 		--runner build/linux/bench/Release/vorlank-live-bench-runner \
+		--floor build/linux/bench/Release/vorlank-live-floor-reader \
 		--cache build/qemu-cache --work build/linux/bench/live --rounds $(BENCH_ROUNDS) \
 		$(if $(BENCH_BEFORE),--before $(BENCH_BEFORE))
 

@@ -1,21 +1,26 @@
-// The first load of the full public USB ID list, and a look-up that passes
-// every line of it.
+// The public USB ID list (Debian's usb.ids) as the Linux programs read it:
+// Usb-id.txt in the current folder, through the Linux table. Each case opens
+// the list afresh, as a run does, except the repeated look-up. Argument 0 is
+// Debian's copy (LF line ends), 1 the same list with CR LF, as downloaded.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "bench/BenchMachines.h"
 #include "lookup/UsbIdDatabase.h"
-#include "platform/simulated/SimulatedPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace {
 
 const char* const publicIdList = "/usr/share/misc/usb.ids";
 
-// Debian's copy ends its lines in LF alone, which Usb-id.txt does not; CR LF
-// line ends give the list as the program reads a downloaded copy.
+// The vendor and product IDs a scan of the live benchmark's guest looks up.
+const char* const guestDevices[][2] = {{"1D6B", "0002"}, {"1D6B", "0003"}, {"0409", "55AA"}, {"0627", "0001"},
+                                       {"46F4", "0001"}, {"0403", "6001"}, {"0525", "A4A2"}, {"056A", "00B1"}};
+
 std::string withCrLfLineEnds(const std::string& text) {
     std::string converted;
     converted.reserve(text.size() + text.size() / 16);
@@ -26,69 +31,91 @@ std::string withCrLfLineEnds(const std::string& text) {
     return converted;
 }
 
-// The machine file holds one character per byte of the ID file.
-std::string bytesAsCodePoints(const std::string& bytes) {
-    std::string utf8;
-    utf8.reserve(bytes.size() + bytes.size() / 8);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | byte >> 6);
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
+// A folder holding Usb-id.txt, made the current folder while it lives.
+class ListFolder {
+public:
+    explicit ListFolder(bool crLf) {
+        std::ifstream file(publicIdList, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        folder = std::filesystem::temp_directory_path() / ("vorlank-ids-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "Usb-id.txt", std::ios::binary) << (crLf ? withCrLfLineEnds(text) : text);
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
     }
-    return utf8;
-}
+    ~ListFolder() {
+        std::filesystem::current_path(previous);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    ListFolder(const ListFolder&) = delete;
+    ListFolder& operator=(const ListFolder&) = delete;
 
-bool loadPublicIdList(benchmark::State& state) {
-    std::ifstream file(publicIdList, std::ios::binary);
-    if (!file) {
+private:
+    std::filesystem::path folder, previous;
+};
+
+bool useLinuxTable(benchmark::State& state) {
+    if (!std::filesystem::exists(publicIdList)) {
         state.SkipWithError("/usr/share/misc/usb.ids is absent (Debian package usb.ids)");
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::string message;
-    if (!loadSimulatedMachineText(idListMachineJson(bytesAsCodePoints(withCrLfLineEnds(text))), publicIdList,
-                                  &message)) {
-        state.SkipWithError(message.c_str());
-        return false;
-    }
-    usePlatform(&simulatedPlatform);
+    prepareLinuxPlatform("", &message);
+    usePlatform(&linuxPlatform);
     return true;
 }
 
-// A vendor ID that no vendor line holds, so the search passes every line.
+// A vendor ID that no vendor line holds, so that its search passes every line.
 std::string absentVendorId() {
-    forgetUsbIdDatabase();
-    lookupUsbIds("0000", "0000");
     for (unsigned id = 0xFFFF; id > 0; --id) {
         static const char digits[] = "0123456789ABCDEF";
         const std::string vendor{digits[id >> 12], digits[(id >> 8) & 15], digits[(id >> 4) & 15], digits[id & 15]};
+        forgetUsbIdDatabase();
         if (lookupUsbIds(vendor, "0000").vendorName == notInDataFile) return vendor;
     }
     return "FFFF";
 }
 
-void firstIdListLoad(benchmark::State& state) {
-    if (!loadPublicIdList(state)) return;
+void firstLookUp(benchmark::State& state) {
+    if (!useLinuxTable(state)) return;
+    const ListFolder folder(state.range(0) != 0);
     for (auto _ : state) {
         forgetUsbIdDatabase();
         benchmark::DoNotOptimize(lookupUsbIds("1D6B", "0002"));
     }
-    state.counters["lines"] = static_cast<double>(usbIdLines.size());
 }
 
-void worstCaseIdLookup(benchmark::State& state) {
-    if (!loadPublicIdList(state)) return;
+void guestScanLookUps(benchmark::State& state) {
+    if (!useLinuxTable(state)) return;
+    const ListFolder folder(state.range(0) != 0);
+    for (auto _ : state) {
+        forgetUsbIdDatabase();
+        for (const auto& device : guestDevices) benchmark::DoNotOptimize(lookupUsbIds(device[0], device[1]));
+    }
+}
+
+void absentVendorLookUp(benchmark::State& state) {
+    if (!useLinuxTable(state)) return;
+    const ListFolder folder(state.range(0) != 0);
     const std::string vendor = absentVendorId();
-    for (auto _ : state) benchmark::DoNotOptimize(lookupUsbIds(vendor, "0000"));
-    state.counters["lines"] = static_cast<double>(usbIdLines.size());
+    for (auto _ : state) {
+        forgetUsbIdDatabase();
+        benchmark::DoNotOptimize(lookupUsbIds(vendor, "0000"));
+    }
     state.SetLabel("vendor " + vendor + " absent");
+}
+
+void repeatedLookUp(benchmark::State& state) {
+    if (!useLinuxTable(state)) return;
+    const ListFolder folder(state.range(0) != 0);
+    forgetUsbIdDatabase();
+    for (auto _ : state) benchmark::DoNotOptimize(lookupUsbIds("46F4", "0001"));
 }
 
 }  // namespace
 
-BENCHMARK(firstIdListLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(worstCaseIdLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(firstLookUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(guestScanLookUps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(absentVendorLookUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(repeatedLookUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
+#include <map>
 #include <set>
 
+#include "platform/LineSearch.h"
 #include "platform/Platform.h"
-
-std::vector<std::string_view> usbIdLines;
 
 namespace {
 
-std::string usbIdText;  // the file's bytes, which usbIdLines points into
-bool usbIdLoadTried = false;
-std::set<std::size_t> usedLines;  // indices into usbIdLines
+IdFileBytes list;  // the file as the table handed it over, kept for the run
+std::string_view text;  // its bytes up to the first Ctrl-Z
+bool loadTried = false;
+// The heads the run searched for (vendor IDs among them): the start of each
+// one's first line, or npos.
+std::map<std::string, std::size_t, std::less<>> headLines;
+std::set<std::size_t> usedLines;  // starts of the lines the look-ups used
 
 const char* const missingFileCaption = "Vorlank - Usb-Id file not found";
 const char* const missingFileText =
@@ -24,27 +27,51 @@ const char* const missingFileText =
 
 std::string missingFileNote;
 
-void loadUsbIdLines() {
-    usbIdLoadTried = true;
+std::string_view beforeCtrlZ(std::string_view bytes) {
+    return bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size()));
+}
+
+void loadList() {
+    loadTried = true;
     if (!platform->idFilePresent(usbIdFileName)) {
-        const std::string text =
+        const std::string shown =
             missingFileNote.empty() ? missingFileText : missingFileText + ("\r\n" + missingFileNote);
-        platform->messageBox(text.c_str(), missingFileCaption);
+        platform->messageBox(shown.c_str(), missingFileCaption);
         return;
     }
-    if (platform->readIdFile(usbIdFileName, &usbIdText)) usbIdLines = splitUsbIdLines(usbIdText);
+    if (platform->readIdFile(usbIdFileName, &list)) text = beforeCtrlZ(list.bytes);
 }
 
-std::string trimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
+void loadListOnce() {
+    if (!loadTried) loadList();
+}
+
+// The line of `in` that starts at `start`: up to CR, LF or the end of `in`;
+// the next one starts after the line end, CR LF counting as one.
+bool lineOf(std::string_view in, std::size_t start, UsbIdLine* line) {
+    if (start >= in.size()) return false;
+    const auto lineEnd = std::find_if(in.begin() + static_cast<std::ptrdiff_t>(start), in.end(),
+                                      [](char c) { return c == '\r' || c == '\n'; });
+    const auto end = static_cast<std::size_t>(lineEnd - in.begin());
+    line->text = in.substr(start, end - start);
+    line->start = start;
+    if (end == in.size())
+        line->next = end;
+    else
+        line->next = end + (in[end] == '\r' && end + 1 < in.size() && in[end + 1] == '\n' ? 2 : 1);
+    return true;
+}
+
+std::string trimSpaces(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos) return std::string();
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    const std::size_t last = line.find_last_not_of(' ');
+    return std::string(line.substr(first, last - first + 1));
 }
 
-std::string lowerCased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+std::string lowerCased(std::string id) {
+    for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return id;
 }
 
 // An exact byte comparison of the line's first id.size() characters.
@@ -53,58 +80,73 @@ bool matchesId(std::string_view line, const std::string& id) {
 }
 
 // The first line that is neither a comment nor a product line and whose
-// first four characters are the vendor ID; the line count when none is.
-// Every look-up passes the list from its first line, so this stays tight.
+// first four characters are the vendor ID, found once per vendor and run.
 std::size_t vendorLineOf(const std::string& vendorId) {
-    const std::size_t count = usbIdLines.size();
-    if (vendorId.size() != 4) return count;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line = usbIdLines[i];
-        if (line.size() < 4 || line[0] == '#' || line[0] == '\t') continue;
-        if (std::memcmp(line.data(), vendorId.data(), 4) == 0) return i;
-    }
-    return count;
+    if (vendorId.size() != 4 || vendorId[0] == '#' || vendorId[0] == '\t') return std::string_view::npos;
+    UsbIdLine line;
+    return findUsbIdLine(vendorId, &line) ? line.start : std::string_view::npos;
 }
 
 }  // namespace
 
-// The lines are views into the file's bytes, which are kept for the run:
-// the public list has about 25,000 lines, and a copy of each was most of
-// the load.
-std::vector<std::string_view> splitUsbIdLines(const std::string& bytes) {
-    const std::size_t textEnd = std::min(bytes.find('\x1A'), bytes.size());
-    const std::string_view text(bytes.data(), textEnd);
-    std::vector<std::string_view> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    std::size_t start = 0;
-    while (start < textEnd) {
-        const auto lineEnd = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
-                                          [](char c) { return c == '\r' || c == '\n'; });
-        const auto end = static_cast<std::size_t>(lineEnd - text.begin());
-        lines.push_back(text.substr(start, end - start));
-        if (end == textEnd) break;
-        start = end + (text[end] == '\r' && end + 1 < textEnd && text[end + 1] == '\n' ? 2 : 1);
+namespace {
+
+// Where a search for head may start: at the first line of the longest of
+// its prefixes searched for already (0 when there is none); npos when no
+// line starts with that prefix, and so none with head.
+std::size_t searchStartFor(std::string_view head) {
+    for (std::size_t length = head.size() - 1; length > 0; --length) {
+        const auto kept = headLines.find(head.substr(0, length));
+        if (kept != headLines.end()) return kept->second;
     }
+    return 0;
+}
+
+std::size_t firstLineStartingWith(std::string_view head) {
+    const std::size_t from = searchStartFor(head);
+    if (from == std::string_view::npos) return from;
+    const std::size_t found = firstLineWhere(text.substr(from), true, [head, from](std::size_t at) {
+        return text[from + at] == head[0] && text.compare(from + at, head.size(), head) == 0;
+    });
+    return found == std::string_view::npos ? found : from + found;
+}
+
+}  // namespace
+
+bool findUsbIdLine(std::string_view head, UsbIdLine* line) {
+    loadListOnce();
+    if (head.empty() || head.find_first_of("\r\n") != std::string_view::npos) return false;
+    auto kept = headLines.find(head);
+    if (kept == headLines.end()) kept = headLines.emplace(std::string(head), firstLineStartingWith(head)).first;
+    return kept->second != std::string_view::npos && lineOf(text, kept->second, line);
+}
+
+bool usbIdLineAt(std::size_t offset, UsbIdLine* line) { return lineOf(text, offset, line); }
+
+std::vector<std::string_view> splitUsbIdLines(std::string_view bytes) {
+    const std::string_view in = beforeCtrlZ(bytes);
+    std::vector<std::string_view> lines;
+    UsbIdLine line;
+    for (std::size_t at = 0; lineOf(in, at, &line); at = line.next) lines.push_back(line.text);
     return lines;
 }
 
 UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex) {
-    if (!usbIdLoadTried) loadUsbIdLines();
+    loadListOnce();
     UsbIdNames names{notInDataFile, notInDataFile};
-    const std::string vendorId = lowerCased(vendorHex);
     const std::string productKey = "\t" + lowerCased(productHex);
+    const std::size_t vendorLine = vendorLineOf(lowerCased(vendorHex));
+    UsbIdLine line;
+    if (!usbIdLineAt(vendorLine, &line)) return names;
+    usedLines.insert(line.start);
+    names.vendorName = trimSpaces(line.text.substr(4));
 
-    std::size_t i = vendorLineOf(vendorId);
-    if (i == usbIdLines.size()) return names;
-    usedLines.insert(i);
-    names.vendorName = trimSpaces(usbIdLines[i].substr(4));
-
-    for (++i; i < usbIdLines.size(); ++i) {
-        const std::string_view line = usbIdLines[i];
-        if (line.empty() || line[0] != '\t') break;
-        if (productKey.size() == 5 && matchesId(line, productKey)) {
-            names.productName = trimSpaces(line.substr(5));
-            usedLines.insert(i);
+    // The vendor's products follow it, each behind one TAB.
+    while (usbIdLineAt(line.next, &line)) {
+        if (line.text.empty() || line.text[0] != '\t') break;
+        if (productKey.size() == 5 && matchesId(line.text, productKey)) {
+            names.productName = trimSpaces(line.text.substr(5));
+            usedLines.insert(line.start);
             break;
         }
     }
@@ -113,30 +155,32 @@ UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& product
 
 std::string lookupUsbIdClassName(std::uint8_t classCode) {
     static const char digits[] = "0123456789abcdef";
-    const char head[] = {'C', ' ', digits[classCode >> 4], digits[classCode & 15], ' ', ' '};
-    for (std::size_t i = 0; i < usbIdLines.size(); ++i) {
-        const std::string_view line = usbIdLines[i];
-        if (line.size() < sizeof head || line.compare(0, sizeof head, std::string_view(head, sizeof head)) != 0)
-            continue;
-        usedLines.insert(i);
-        return std::string(line.substr(sizeof head));
-    }
-    return std::string();
+    const char head[] = {'C', ' ', digits[classCode >> 4], digits[classCode & 15], ' ', ' ', '\0'};
+    UsbIdLine line;
+    // The section's first line first, so that each class is searched from there.
+    if (!findUsbIdLine("C ", &line) || !findUsbIdLine(head, &line)) return std::string();
+    usedLines.insert(line.start);
+    return std::string(line.text.substr(6));
 }
 
 void useMissingIdListNote(const std::string& note) { missingFileNote = note; }
 
-void countUsbIdLineAsUsed(std::size_t line) { usedLines.insert(line); }
+void countUsbIdLineAsUsed(std::size_t lineStart) { usedLines.insert(lineStart); }
+
+bool usbIdListLoaded() { return !text.empty(); }
 
 std::string usedUsbIdLines() {
-    std::string text;
-    for (const std::size_t line : usedLines) (text += usbIdLines[line]) += '\n';
-    return text;
+    std::string lines;
+    UsbIdLine line;
+    for (const std::size_t start : usedLines)
+        if (usbIdLineAt(start, &line)) (lines += line.text) += '\n';
+    return lines;
 }
 
 void forgetUsbIdDatabase() {
-    usbIdLoadTried = false;
-    usbIdLines.clear();
-    usbIdText.clear();
+    loadTried = false;
+    list = IdFileBytes{};
+    text = std::string_view();
+    headLines.clear();
     usedLines.clear();
 }

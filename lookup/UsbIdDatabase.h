@@ -1,6 +1,12 @@
 // Vendor and product names from the local copy of the public USB ID list.
+//
+// The list is taken from the table at the first look-up of the run (mapped
+// into memory on Linux) and kept for the run. Nothing is built from it
+// beforehand: every look-up searches the text itself, from the list's first
+// line, and only what was asked is remembered.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,22 +20,40 @@ struct UsbIdNames {
     std::string productName;
 };
 
-// Loaded at the first lookup of the run, kept for the run: views into the
-// file's bytes, which the database keeps as long.
-extern std::vector<std::string_view> usbIdLines;
+// vendorHex and productHex: four hexadecimal digits each.
+UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
 
 // The lines the look-ups of the run have used (each vendor and product
 // line found), in file order, each ending in LF: a list that gives every
 // one of those look-ups the same answer.
 std::string usedUsbIdLines();
 
-// Counts line (an index into usbIdLines) as used, for the look-ups of the
-// other sections: a line and the lines above it on its path, each counted,
-// give the same answer from the used lines alone.
-void countUsbIdLineAsUsed(std::size_t line);
+/* --- Reading the list's sections on demand --- */
 
-// vendorHex and productHex: four hexadecimal digits each.
-UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& productHex);
+// One line of the list (without its line end) and where the next one starts.
+struct UsbIdLine {
+    std::string_view text;
+    std::size_t start = 0;
+    std::size_t next = 0;
+};
+
+// The first line, from the list's first line on, that starts with head (a
+// text without line ends): "C 09  " finds the hub class, a section's first
+// line. False when no line does, or there is no list. Takes the list from
+// the table first when the run has not yet done so, as a look-up would.
+// Each head is searched for once per run. Searching for a prefix of a head
+// first ("C " before "C 09  ") lets every longer head start where its
+// prefix's first line is: no line before it can start with the longer one.
+bool findUsbIdLine(std::string_view head, UsbIdLine* line);
+
+// The line that starts at offset (a line's next): the lines that follow a
+// found one, one at a time. False past the list's last line.
+bool usbIdLineAt(std::size_t offset, UsbIdLine* line);
+
+// Counts the line that starts at lineStart (a UsbIdLine's start) as used,
+// for the look-ups of the other sections: a line and the lines above it on
+// its path, each counted, give the same answer from the used lines alone.
+void countUsbIdLineAsUsed(std::size_t lineStart);
 
 // The name of the ID list's device class ("C 03  Human Interface Device"),
 // from the list the run has loaded; empty where it names none. The line
@@ -41,9 +65,13 @@ std::string lookupUsbIdClassName(std::uint8_t classCode);
 // vorlank.exe shows it). The front end gives it before each scan.
 void useMissingIdListNote(const std::string& note);
 
+// True once a look-up of the run has read a list that holds any text.
+bool usbIdListLoaded();
+
 // The file's bytes split into lines: CR LF, CR or LF ends a line, Ctrl-Z
-// ends the text. The views point into bytes.
-std::vector<std::string_view> splitUsbIdLines(const std::string& bytes);
+// ends the text. The views point into bytes. The look-ups read lines by the
+// same rules, one at a time.
+std::vector<std::string_view> splitUsbIdLines(std::string_view bytes);
 
 // Forgets the load, as a new run would; for tests and benchmarks only.
 void forgetUsbIdDatabase();

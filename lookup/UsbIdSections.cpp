@@ -8,10 +8,6 @@
 
 namespace {
 
-// Loads the list when no look-up of the run has yet: an empty vendor ID
-// matches no line, so nothing is counted as used.
-void loadListIfNotYet() { lookupUsbIds("", ""); }
-
 bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // The hexadecimal key at line[at] followed by a space or the line's end, and
@@ -52,39 +48,62 @@ std::size_t leadingTabs(std::string_view line) {
     return tabs;
 }
 
+// The first line from `from` on that is a top line with key after prefix.
+bool findKeyLine(std::size_t from, std::string_view prefix, std::uint32_t key, std::size_t digits, UsbIdLine* line,
+                 std::size_t* after) {
+    for (std::size_t at = from; usbIdLineAt(at, line); at = line->next)
+        if (matchesKey(line->text, prefix, key, digits, after)) return true;
+    return false;
+}
+
+// The child of `parent` (at depth `level`) with key; false past its children.
+bool findChildLine(const UsbIdLine& parent, std::size_t level, std::uint32_t key, std::size_t digits,
+                   UsbIdLine* line, std::size_t* after) {
+    const std::string tabs(level, '\t');
+    for (std::size_t at = parent.next; usbIdLineAt(at, line); at = line->next) {
+        const std::size_t depth = leadingTabs(line->text);
+        if (depth < level) return false;  // past this line's children
+        if (depth == level && matchesKey(line->text, tabs, key, digits, after)) return true;
+    }
+    return false;
+}
+
+// Where the top line's search may start: no line before the first one that
+// starts with the prefix (or, for vendors, with the key as the list writes
+// it, in lower case) can match.
+bool searchStart(std::string_view topPrefix, std::size_t topDigits, std::uint32_t key, std::size_t* from) {
+    std::string head(topPrefix);
+    if (head.empty()) {
+        static const char digits[] = "0123456789abcdef";
+        for (std::size_t digit = topDigits; digit > 0; --digit) head += digits[(key >> (4 * (digit - 1))) & 15];
+    }
+    UsbIdLine line;
+    if (!findUsbIdLine(head, &line)) return false;
+    *from = line.start;
+    return true;
+}
+
 // The name at the end of the path: the first top line with path[0] after
 // topPrefix, then among its children the one with path[1], and so on. The
 // lines on the path count as used, so that a capture's list names it too.
 std::string nameOnPath(std::string_view topPrefix, std::size_t topDigits, std::span<const std::uint32_t> path,
                        std::size_t childDigits) {
-    loadListIfNotYet();
-    const std::size_t count = usbIdLines.size();
+    std::array<std::size_t, 3> onPath{};  // the line starts on a path of up to three
+    if (path.empty() || path.size() > onPath.size()) return std::string();
+    std::size_t from = 0;
     std::size_t after = 0;
-    std::size_t i = 0;
-    std::array<std::size_t, 2> onPath{};  // the lines above the last, on a path of up to three
-    if (path.size() > onPath.size() + 1) return std::string();
-    while (i < count && !matchesKey(usbIdLines[i], topPrefix, path[0], topDigits, &after)) ++i;
-    if (i == count) return std::string();
+    UsbIdLine line;
+    if (!searchStart(topPrefix, topDigits, path[0], &from) ||
+        !findKeyLine(from, topPrefix, path[0], topDigits, &line, &after))
+        return std::string();
+    onPath[0] = line.start;
     for (std::size_t level = 1; level < path.size(); ++level) {
-        const std::string tabs(level, '\t');
-        std::size_t child = i + 1;
-        bool found = false;
-        for (; child < count; ++child) {
-            const std::string_view line = usbIdLines[child];
-            const std::size_t depth = leadingTabs(line);
-            if (depth < level) break;  // past this line's children
-            if (depth == level && matchesKey(line, tabs, path[level], childDigits, &after)) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) return std::string();
-        onPath[level - 1] = i;
-        i = child;
+        const UsbIdLine parent = line;
+        if (!findChildLine(parent, level, path[level], childDigits, &line, &after)) return std::string();
+        onPath[level] = line.start;
     }
-    for (std::size_t level = 1; level < path.size(); ++level) countUsbIdLineAsUsed(onPath[level - 1]);
-    countUsbIdLineAsUsed(i);
-    return nameAfter(usbIdLines[i], after);
+    for (std::size_t level = 0; level < path.size(); ++level) countUsbIdLineAsUsed(onPath[level]);
+    return nameAfter(line.text, after);
 }
 
 std::string sectionPrefix(std::string_view section) { return std::string(section) + " "; }

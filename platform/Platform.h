@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 // HANDLE of an opened host controller or hub.
 using DeviceHandle = std::uintptr_t;
@@ -44,6 +46,20 @@ struct TreeInsertRequest {
     int selectedImage;      // iSelectedImage
     std::intptr_t param;    // lParam: the node number
 };
+
+// An ID list's bytes as a table hands them over: a view of the file mapped
+// into memory, or of a copy of it, which keeper holds for as long as the
+// caller keeps it.
+struct IdFileBytes {
+    std::string_view bytes;
+    std::shared_ptr<const void> keeper;
+};
+
+// The bytes as a copy that the result keeps.
+inline IdFileBytes idFileBytesOf(std::string bytes) {
+    const auto kept = std::make_shared<const std::string>(std::move(bytes));
+    return {*kept, kept};
+}
 
 struct PlatformOps {
     const char* name;
@@ -114,8 +130,9 @@ struct PlatformOps {
     // is not a directory and has neither the hidden nor the system attribute.
     bool (*idFilePresent)(const char* fileName);
 
-    // Reads the whole file. False when it cannot be opened or read.
-    bool (*readIdFile)(const char* fileName, std::string* bytes);
+    // The whole file, read or mapped into memory. False when it cannot be
+    // opened or read.
+    bool (*readIdFile)(const char* fileName, IdFileBytes* file);
 
     /* --- The tree view (treeWindow) --- */
 

@@ -49,7 +49,7 @@ void forgetRun() {
     usbIdListRead.clear();
 }
 
-std::string usbIdListInUse() { return usbIdLines.empty() ? std::string() : usbIdListRead; }
+std::string usbIdListInUse() { return usbIdListLoaded() ? usbIdListRead : std::string(); }
 
 const std::string& reportOfNode(std::intptr_t node) {
     static const std::string none;

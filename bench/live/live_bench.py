@@ -126,6 +126,13 @@ def commandList(withBefore: bool) -> str:
     bin = "/opt/vorlank/bin"
     commands = [(":", "user", ":"), ("vorlank-dump--help(user)", "user", f"{bin}/vorlank-dump --help")]
     for user in ("user", "root"):
+        commands += [(f"floor({user})", user, f"{bin}/floor-reader run /tmp/floor-{user}.plan"),
+                     (f"floor--details({user})", user, f"{bin}/floor-reader run /tmp/floor-details-{user}.plan"),
+                     (f"vorlank-dump--json--details({user})", user, f"{bin}/vorlank-dump --json --details")]
+        if user == "root":
+            commands += [("floor-overlapped(root)", "root", f"{bin}/floor-reader overlapped /tmp/floor-root.plan"),
+                         ("floor-overlapped--details(root)", "root",
+                          f"{bin}/floor-reader overlapped /tmp/floor-details-root.plan")]
         commands += [(f"vorlank-dump--json({user})", user, f"{bin}/vorlank-dump --json"),
                      (f"no-list--json({user})", user, f"cd /tmp/bare && {bin}/vorlank-dump --json"),
                      (f"lsusb-t({user})", user, f"{bin}/lsusb -t"),
@@ -137,10 +144,24 @@ def commandList(withBefore: bool) -> str:
     return "".join("\t".join(command) + "\n" for command in commands)
 
 
+# Timed a second time with address space randomization off: QEMU's TCG
+# keeps the code it translated only for the addresses it ran at, so with
+# randomization every run of a program translates its code anew. Without it,
+# what remains is the programs' own work.
+FIXED_ADDRESS_COMMANDS = [":", "floor(user)", "vorlank-dump--json(user)", "lsusb-t(user)", "floor-overlapped(root)",
+                          "vorlank-dump--json(root)", "lsusb-v(root)", "floor--details(user)",
+                          "vorlank-dump--json--details(user)"]
+
+
+def fixedAddressCommandList(commands: str) -> str:
+    return "".join(line + "\n" for line in commands.splitlines() if line.split("\t")[0] in FIXED_ADDRESS_COMMANDS)
+
+
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dump", type=pathlib.Path, required=True, help="vorlank-dump (Release)")
     parser.add_argument("--runner", type=pathlib.Path, required=True, help="the guest's bench-runner")
+    parser.add_argument("--floor", type=pathlib.Path, required=True, help="the guest's floor-reader")
     parser.add_argument("--cache", type=pathlib.Path, required=True, help="the QEMU test's cache folder")
     parser.add_argument("--work", type=pathlib.Path, required=True, help="folder for this run")
     parser.add_argument("--rounds", type=int, default=15)
@@ -157,13 +178,16 @@ def bootGuest(options) -> (pathlib.Path, int):
     kernel = guest_image.kernelAndBase(options.cache)
     with guest_image.cacheLock(options.cache):
         usbutils = prepareUsbutils(options.cache)
-    programs = {"vorlank-dump": options.dump, "bench-runner": options.runner,
+    programs = {"vorlank-dump": options.dump, "bench-runner": options.runner, "floor-reader": options.floor,
                 "lsusb": lsusbOf(usbutils), "strace": STRACE}
     if options.before:
         programs["vorlank-dump-before"] = options.before
     commands = options.work / "bench-commands.txt"
     commands.write_text(commandList(options.before is not None))
-    files = {"/etc/udev/hwdb.bin": hwdbOf(usbutils), "/etc/bench-commands": commands}
+    fixedCommands = options.work / "bench-commands-fixed.txt"
+    fixedCommands.write_text(fixedAddressCommandList(commands.read_text()))
+    files = {"/etc/udev/hwdb.bin": hwdbOf(usbutils), "/etc/bench-commands": commands,
+             "/etc/bench-commands-fixed": fixedCommands}
     if USB_IDS.exists():
         files["/etc/bench-usb.ids"] = USB_IDS   # the run folder's Usb-id.txt
     if PCI_IDS.exists():
@@ -180,9 +204,12 @@ def bootGuest(options) -> (pathlib.Path, int):
     return results, topology.devices
 
 
-def readTimes(results: pathlib.Path):
+def readTimes(results: pathlib.Path, fileName: str = "times.txt"):
     times, failures, order = {}, {}, []
-    for line in (results / "times.txt").read_text().splitlines():
+    path = results / fileName
+    if not path.exists():
+        return order, times, failures
+    for line in path.read_text().splitlines():
         name, _, microseconds, status = line.split("\t")
         if name not in times:
             order.append(name)
@@ -204,6 +231,18 @@ def systemCalls(results: pathlib.Path, name: str):
     return None
 
 
+def systemCallCount(results: pathlib.Path, name: str, call: str):
+    """The calls column of one system call's line in strace -c, or None."""
+    path = results / f"strace-{name}.txt"
+    if not path.exists():
+        return None
+    for line in path.read_text().splitlines():
+        words = line.split()
+        if words and words[-1] == call and len(words) >= 5:
+            return int(words[3])
+    return None
+
+
 def hostMachine() -> str:
     model = "unknown CPU"
     for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
@@ -213,14 +252,10 @@ def hostMachine() -> str:
     return f"{os.cpu_count()} CPUs ({model}), {platform.system()} {platform.release()}"
 
 
-def report(results: pathlib.Path, devices: int, rounds: int):
-    order, times, failures = readTimes(results)
-    listed = (results / "devices.txt").read_text().split() if (results / "devices.txt").exists() else []
-    print(f"host: {hostMachine()}")
-    print(f"guest: QEMU TCG, {len(listed)} USB devices in sysfs ({devices} expected, root hubs included), "
-          f"{rounds} interleaved rounds in one boot")
-    print()
-    print(f"{'command':28} {'runs':>4} {'min ms':>9} {'median ms':>10} {'max ms':>9} {'calls':>7} {'calls/dev':>9}")
+def printTimes(results: pathlib.Path, fileName: str, listed: list) -> dict:
+    """The table of one pass; the medians by command."""
+    order, times, failures = readTimes(results, fileName)
+    print(f"{'command':36} {'runs':>4} {'min ms':>9} {'median ms':>10} {'max ms':>9} {'calls':>7} {'calls/dev':>9}")
     medians = {}
     for name in order:
         values = times[name]
@@ -228,10 +263,22 @@ def report(results: pathlib.Path, devices: int, rounds: int):
         calls = systemCalls(results, name)
         perDevice = f"{calls / len(listed):.1f}" if calls is not None and listed else "-"
         failed = f"  ({failures[name]} failed)" if name in failures else ""
-        print(f"{name:28} {len(values):4} {min(values):9.1f} {medians[name]:10.1f} {max(values):9.1f} "
+        print(f"{name:36} {len(values):4} {min(values):9.1f} {medians[name]:10.1f} {max(values):9.1f} "
               f"{calls if calls is not None else '-':>7} {perDevice:>9}{failed}")
     print()
-    pairs = [("vorlank-dump--json(user)", "lsusb-t(user)"), ("vorlank-dump(user)", "lsusb-t(user)"),
+    return medians
+
+
+def printRatios(medians: dict):
+    pairs = [("vorlank-dump--json(user)", "floor(user)"), ("vorlank-dump--json(root)", "floor(root)"),
+             ("vorlank-dump--json(root)", "floor-overlapped(root)"),
+             ("vorlank-dump--json--details(user)", "floor--details(user)"),
+             ("vorlank-dump--json--details(root)", "floor-overlapped--details(root)"),
+             ("vorlank-dump--json--details(user)", "vorlank-dump--json(user)"),
+             ("vorlank-dump--json--details(root)", "vorlank-dump--json(root)"),
+             ("vorlank-dump--json--details(user)", "lsusb-t(user)"),
+             ("vorlank-dump--json--details(root)", "lsusb-v(root)"),
+             ("vorlank-dump--json(user)", "lsusb-t(user)"), ("vorlank-dump(user)", "lsusb-t(user)"),
              ("vorlank-dump--json(user)", "lsusb-v(user)"), ("vorlank-dump--json(root)", "lsusb-v(root)"),
              ("vorlank-dump(root)", "lsusb-v(root)"), ("vorlank-dump--json(root)", "lsusb-t(root)"),
              ("vorlank-dump--json(user)", "lsusb(user)"),
@@ -241,6 +288,27 @@ def report(results: pathlib.Path, devices: int, rounds: int):
     for mine, theirs in pairs:
         if mine in medians and theirs in medians and medians[theirs] > 0:
             print(f"  {mine} / {theirs} = {medians[mine] / medians[theirs]:.2f}")
+
+
+def report(results: pathlib.Path, devices: int, rounds: int):
+    listed = (results / "devices.txt").read_text().split() if (results / "devices.txt").exists() else []
+    print(f"host: {hostMachine()}")
+    print(f"guest: QEMU TCG, {len(listed)} USB devices in sysfs ({devices} expected, root hubs included), "
+          f"{rounds} interleaved rounds in one boot")
+    print()
+    printRatios(printTimes(results, "times.txt", listed))
+    fixed = readTimes(results, "times-fixed.txt")[1]
+    if fixed:
+        print()
+        print(f"the same boot, address space randomization off ({len(next(iter(fixed.values())))} rounds):")
+        printRatios(printTimes(results, "times-fixed.txt", listed))
+    for name in ("user", "root", "details-user", "details-root"):
+        learned = results / f"floor-{name}.txt"
+        if learned.exists():
+            print(f"floor plan of vorlank-dump as {name}: {learned.read_text().strip()}")
+    ioctls = systemCallCount(results, "vorlank-dump--json(root)", "ioctl")
+    if ioctls is not None:
+        print(f"vorlank-dump --json as root: {ioctls} ioctl calls (its control requests and a terminal test)")
     for name in ("root", "user"):
         dump = (results / f"{name}.json").read_bytes()
         if not dump:

@@ -49,6 +49,7 @@ int readAll(int file, const FileReadRules& rules, std::string* bytes) {
 }
 
 int readOpenFile(int file, const FileReadRules& rules, std::string* bytes) {
+    if (rules.knownRegular) return readAll(file, rules, bytes);
     struct stat status {};
     if (fstat(file, &status) != 0) return errno;
     if (!S_ISREG(status.st_mode)) return notRegular(status);
@@ -58,7 +59,9 @@ int readOpenFile(int file, const FileReadRules& rules, std::string* bytes) {
     return readAll(file, rules, bytes);
 }
 
-std::string reasonOf(int error, FileReadStep step) {
+}  // namespace
+
+std::string inputFileFailure(int error, FileReadStep step) {
     switch (error) {
         case ENOENT: return "no such file";
         case EISDIR: return "it is a directory";
@@ -69,8 +72,6 @@ std::string reasonOf(int error, FileReadStep step) {
     }
     return std::string(step == FileReadStep::open ? "it cannot be opened: " : "it cannot be read: ") + std::strerror(error);
 }
-
-}  // namespace
 
 int readBoundedFile(const std::string& path, const FileReadRules& rules, std::string* bytes, FileReadStep* step) {
     FileReadStep failedAt = FileReadStep::open;
@@ -85,11 +86,19 @@ int readBoundedFile(const std::string& path, const FileReadRules& rules, std::st
     return error;
 }
 
+#ifndef _WIN32
+int readBoundedFileAt(int folder, const char* name, const FileReadRules& rules, std::string* bytes) {
+    bytes->clear();
+    const OwnedFile file(openat(folder, name, openFlags(rules)));
+    return file.isOpen() ? readOpenFile(file.fd, rules, bytes) : errno;
+}
+#endif
+
 bool readInputFile(const std::string& path, std::string* bytes, std::string* reason) {
     bytes->clear();
     struct stat status {};
     if (path.empty() || stat(path.c_str(), &status) != 0) {
-        *reason = reasonOf(path.empty() ? ENOENT : errno, FileReadStep::open);
+        *reason = inputFileFailure(path.empty() ? ENOENT : errno, FileReadStep::open);
         return false;
     }
     // Asked before the open too: Windows cannot open a directory at all.
@@ -103,7 +112,7 @@ bool readInputFile(const std::string& path, std::string* bytes, std::string* rea
         }
     }
     if (error == 0) return true;
-    *reason = reasonOf(error, step);
+    *reason = inputFileFailure(error, step);
     std::string().swap(*bytes);
     return false;
 }

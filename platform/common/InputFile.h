@@ -16,6 +16,7 @@ struct FileReadRules {
     bool failPastBound = true;    // EFBIG past maxBytes; else the first maxBytes only
     bool followLinks = true;      // false: a symbolic link is not opened (ELOOP)
     bool shortReadEnds = false;   // a read that returns less than asked is the end (sysfs)
+    bool knownRegular = false;  // the caller knows only regular files are there (the live sysfs): not asked
 };
 
 // Where a read failed, for a message that says which step it was.
@@ -26,6 +27,14 @@ enum class FileReadStep { none, open, read };
 // say so). *step tells where it failed, when asked.
 int readBoundedFile(const std::string& path, const FileReadRules& rules, std::string* bytes,
                     FileReadStep* step = nullptr);
+
+#ifndef _WIN32
+// readBoundedFile of `name` in a folder open as `folder` (openat, O_PATH will do).
+int readBoundedFileAt(int folder, const char* name, const FileReadRules& rules, std::string* bytes);
+#endif
+
+// The reason in words for an error of readBoundedFile at that step.
+std::string inputFileFailure(int error, FileReadStep step);
 
 // The whole file, or false with the reason in words ("no such file", "it is
 // not a regular file", "it is larger than 64 MB", ...). Never throws: running

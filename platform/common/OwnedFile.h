@@ -9,22 +9,24 @@
 
 #include <utility>
 
-struct OwnedFile {
+// A descriptor handed to closeIt when its owner goes (-1: none).
+template <void (*closeIt)(int)>
+struct OwnedDescriptor {
     int fd = -1;
 
-    OwnedFile() = default;
-    explicit OwnedFile(int file) : fd(file) {}
-    OwnedFile(OwnedFile&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    OwnedFile& operator=(OwnedFile&& other) noexcept {
+    OwnedDescriptor() = default;
+    explicit OwnedDescriptor(int file) : fd(file) {}
+    OwnedDescriptor(OwnedDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept {
         if (this != &other) {
             closeFile();
             fd = std::exchange(other.fd, -1);
         }
         return *this;
     }
-    OwnedFile(const OwnedFile&) = delete;
-    OwnedFile& operator=(const OwnedFile&) = delete;
-    ~OwnedFile() { closeFile(); }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    ~OwnedDescriptor() { closeFile(); }
 
     bool isOpen() const { return fd >= 0; }
     // The descriptor is the caller's from now on.
@@ -32,7 +34,11 @@ struct OwnedFile {
 
 private:
     void closeFile() {
-        if (fd >= 0) close(fd);
+        if (fd >= 0) closeIt(fd);
         fd = -1;
     }
 };
+
+inline void closeDescriptor(int fd) { close(fd); }
+
+using OwnedFile = OwnedDescriptor<closeDescriptor>;

@@ -3,13 +3,17 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/common/Utf16.h"
 #include "platform/common/Utf8.h"
 
 namespace {
+
+bool localeIsUtf8() { return std::string_view(nl_langinfo(CODESET)) == "UTF-8"; }
 
 // One converter, reopened only when LC_CTYPE's character set changes.
 iconv_t converterToLocale() {
@@ -35,9 +39,27 @@ std::string asciiOnly(const unsigned char* utf16le, std::size_t unitCount) {
     return text;
 }
 
+// What iconv makes of UTF-16LE in a UTF-8 locale, without loading its
+// UTF-16 module: every character as it is, "?" for a surrogate without its
+// partner (iconv's EILSEQ, or EINVAL at the end).
+std::string utf16ToUtf8(const unsigned char* utf16le, std::size_t unitCount) {
+    std::string text;
+    text.reserve(unitCount);
+    for (std::size_t unit = 0; unit < unitCount;) {
+        const Utf16Character character = utf16CharacterAt(utf16le, unitCount, unit);
+        if (character.unpaired)
+            text += '?';
+        else
+            appendUtf8(text, character.codePoint);
+        unit += character.units;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string utf16ToLocaleText(const unsigned char* utf16le, std::size_t unitCount) {
+    if (localeIsUtf8()) return utf16ToUtf8(utf16le, unitCount);
     const iconv_t converter = converterToLocale();
     if (converter == reinterpret_cast<iconv_t>(-1)) return asciiOnly(utf16le, unitCount);
     iconv(converter, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
@@ -74,6 +96,10 @@ std::string utf8ToUtf16le(const std::string& utf8) {
 }
 
 std::string utf8ToLocaleText(const std::string& utf8) {
+    // ASCII is itself in a UTF-8 locale: no round trip through UTF-16 for it.
+    if (localeIsUtf8() &&
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
     const std::string utf16le = utf8ToUtf16le(utf8);
     return utf16ToLocaleText(reinterpret_cast<const unsigned char*>(utf16le.data()), utf16le.size() / 2);
 }

@@ -9,6 +9,7 @@
 #include "platform/linux/AnsiText.h"
 #include "platform/linux/ErrorTexts.h"
 #include "platform/linux/HubAnswers.h"
+#include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/UsbfsControl.h"
 
@@ -30,14 +31,29 @@ std::string stringDescriptorOf(const std::string& utf8) {
     return std::string{static_cast<char>(2 + text.size()), static_cast<char>(stringType)} + text;
 }
 
+// The sources of the device the last string was asked of, kept for the view:
+// the scan reads a device's strings one after another. Configuration and
+// interface strings count only when the first configuration, the one the
+// report shows, is the active one.
+const std::vector<SysfsString>& keptStringSources(const UsbDevice& device, const std::string& descriptors) {
+    static std::uint64_t keptView = 0;
+    static std::string keptFolder;
+    static std::vector<SysfsString> kept;
+    const std::uint64_t view = scanViewGeneration();
+    if (view == 0 || view != keptView || device.folder != keptFolder) {
+        kept = sysfsStringsOf(device, descriptors, configurationBytes(descriptors, 0));
+        keptView = view;
+        keptFolder = device.folder;
+    }
+    return kept;
+}
+
 // What an unprivileged reader can say: the kernel's copies of the strings.
 // String 0, and any index sysfs holds no text for, read as access denied.
 std::uint32_t sysfsString(const UsbDevice& device, const std::string& descriptors, std::uint8_t index,
                           std::string* answer) {
     if (index == 0) return ERROR_ACCESS_DENIED;
-    // Configuration and interface strings count only when the first
-    // configuration, the one the report shows, is the active one.
-    for (const SysfsString& source : sysfsStringsOf(device, descriptors, configurationBytes(descriptors, 0))) {
+    for (const SysfsString& source : keptStringSources(device, descriptors)) {
         std::string text;
         if (source.index != index || readAttributeText(source.folder, source.attribute, &text) != 0) continue;
         *answer = stringDescriptorOf(text);
@@ -91,16 +107,13 @@ std::uint32_t answerDescriptorRequest(const UsbDevice& hub, USB_DESCRIPTOR_REQUE
     const USB_SETUP_PACKET setup = record.SetupPacket;
     // Standard GET_DESCRIPTOR from the device is all the scan asks for.
     if (setup.bmRequest != 0x80 || setup.bRequest != 6) return ERROR_INVALID_PARAMETER;
-    UsbDevice device;
-    std::string descriptors;
-    bool present = false;
-    const std::uint32_t status = connectedDevice(hub, record.ConnectionIndex, &device, &descriptors, &present);
-    if (status != ERROR_SUCCESS) return status;
-    if (!present) return ERROR_DEVICE_NOT_CONNECTED;
+    const PortDevice& connected = deviceOnPort(hub, record.ConnectionIndex);
+    if (connected.status != ERROR_SUCCESS) return connected.status;
+    if (!connected.present) return ERROR_DEVICE_NOT_CONNECTED;
 
     const std::size_t limit = std::min<std::size_t>(setup.wLength, usbDescriptorDataBytes);
     std::string answer;
-    const std::uint32_t result = descriptorAnswer(device, descriptors, setup, limit, &answer);
+    const std::uint32_t result = descriptorAnswer(connected.device, connected.descriptors, setup, limit, &answer);
     if (result != ERROR_SUCCESS) return result;
     std::memcpy(record.Data, answer.data(), std::min(answer.size(), limit));
     return ERROR_SUCCESS;

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::size_t deviceDescriptorBytes = 18;
 // HID allows report descriptors of 4 KiB; the bound leaves room past that.
 constexpr std::size_t reportDescriptorBytes = 1 << 16;
 

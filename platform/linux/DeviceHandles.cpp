@@ -11,6 +11,7 @@
 #include "platform/linux/HubAnswers.h"
 #include "platform/linux/ScanView.h"
 #include "platform/linux/UsbTopology.h"
+#include "platform/linux/UsbfsPrefetch.h"
 
 namespace {
 
@@ -149,5 +150,6 @@ bool busOfControllerPath(const std::string& path, std::uint32_t* bus) {
 
 void closeAllDevices() {
     openDevices.clear();
+    endPrefetch();
     endScanView();
 }

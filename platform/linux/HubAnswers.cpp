@@ -6,13 +6,13 @@
 
 #include "platform/linux/DeviceNames.h"
 #include "platform/linux/ErrorTexts.h"
+#include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/UsbfsControl.h"
 
 namespace {
 
-constexpr std::uint8_t hubDescriptorType = 0x29;
-constexpr std::uint8_t superSpeedHubDescriptorType = 0x2A;
+static_assert(sizeof(USB_HUB_DESCRIPTOR) == 71, "the hub descriptor request asks for the whole record");
 
 // A driver name in the record's 255-byte area: UTF-16LE with its NUL, cut
 // where the area ends. Returns the byte size of the whole name with its NUL,
@@ -32,7 +32,7 @@ bool hubDescriptorFromDevice(const UsbDevice& hub, USB_HUB_DESCRIPTOR& descripto
         return false;
     const std::uint8_t type = isSuperSpeed(hub) ? superSpeedHubDescriptorType : hubDescriptorType;
     std::uint8_t answer[sizeof(USB_HUB_DESCRIPTOR)] = {};
-    const UsbControlIn request{0xA0, 6, static_cast<std::uint16_t>(type << 8), 0, sizeof answer};
+    const UsbControlIn request = hubDescriptorRequest(type);
     int received = 0, errnoValue = 0;
     // A refusal or a short answer falls back to sysfs: the kernel's hub
     // driver knows the port count, so the ports stay visible.
@@ -73,26 +73,45 @@ std::uint32_t answerNodeInformation(const UsbDevice& hub, USB_NODE_INFORMATION& 
     return ERROR_SUCCESS;
 }
 
-std::uint32_t connectedDevice(const UsbDevice& hub, std::uint32_t port, UsbDevice* child, std::string* descriptors,
-                              bool* present) {
+namespace {
+
+std::uint32_t findDeviceOnPort(const UsbDevice& hub, std::uint32_t port, PortDevice* found) {
     std::uint32_t ports = 0;
     if (port == 0 || (readAttributeNumber(hub.folder, "maxchild", 10, &ports) == 0 && port > ports))
         return ERROR_INVALID_PARAMETER;
-    *present = childOnPort(hub, port, child) == 0;
-    if (!*present) return ERROR_SUCCESS;
-    const int read = readDeviceDescriptors(*child, descriptors);
+    found->present = childOnPort(hub, port, &found->device) == 0;
+    if (!found->present) return ERROR_SUCCESS;
+    const int read = readDeviceDescriptors(found->device, &found->descriptors);
     if (read != 0) return windowsErrorOfErrno(read);
     // Without its device descriptor the device cannot be described at all.
-    return descriptors->size() < sizeof(USB_DEVICE_DESCRIPTOR) ? ERROR_GEN_FAILURE : ERROR_SUCCESS;
+    return found->descriptors.size() < sizeof(USB_DEVICE_DESCRIPTOR) ? ERROR_GEN_FAILURE : ERROR_SUCCESS;
+}
+
+struct KeptPort {
+    std::uint64_t view = 0;
+    std::string hubFolder;
+    std::uint32_t port = 0;
+    PortDevice answer;
+};
+
+}  // namespace
+
+const PortDevice& deviceOnPort(const UsbDevice& hub, std::uint32_t port) {
+    static KeptPort kept;
+    const std::uint64_t view = scanViewGeneration();
+    if (view != 0 && kept.view == view && kept.port == port && kept.hubFolder == hub.folder) return kept.answer;
+    kept = KeptPort{view, hub.folder, port, PortDevice{}};
+    kept.answer.status = findDeviceOnPort(hub, port, &kept.answer);
+    return kept.answer;
 }
 
 std::uint32_t answerConnectionInformation(const UsbDevice& hub, USB_NODE_CONNECTION_INFORMATION& record) {
     const std::uint32_t port = record.ConnectionIndex;
-    UsbDevice child;
-    std::string descriptors;
-    bool present = false;
-    const std::uint32_t status = connectedDevice(hub, port, &child, &descriptors, &present);
-    if (status != ERROR_SUCCESS) return status;
+    const PortDevice& connected = deviceOnPort(hub, port);
+    if (connected.status != ERROR_SUCCESS) return connected.status;
+    const bool present = connected.present;
+    const UsbDevice& child = connected.device;
+    const std::string& descriptors = connected.descriptors;
 
     // The driver rewrites the whole head; pipe entries only as far as it lists them.
     std::memset(&record, 0, connectionInformationHeadBytes);
@@ -122,13 +141,10 @@ std::uint32_t answerConnectionInformation(const UsbDevice& hub, USB_NODE_CONNECT
 }
 
 std::uint32_t answerConnectionName(const UsbDevice& hub, USB_NODE_CONNECTION_NAME& record) {
-    UsbDevice child;
-    std::string descriptors;
-    bool present = false;
-    const std::uint32_t status = connectedDevice(hub, record.ConnectionIndex, &child, &descriptors, &present);
-    if (status != ERROR_SUCCESS) return status;
+    const PortDevice& connected = deviceOnPort(hub, record.ConnectionIndex);
+    if (connected.status != ERROR_SUCCESS) return connected.status;
     // Windows names hubs only: an empty port or another device gets an empty name.
-    const std::string name = present ? hubDeviceName(child) : std::string();
+    const std::string name = connected.present ? hubDeviceName(connected.device) : std::string();
     record.ActualLength = 8 + writeName(record.NodeName, name);
     return ERROR_SUCCESS;
 }

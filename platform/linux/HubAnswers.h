@@ -16,8 +16,13 @@ std::uint32_t answerNodeInformation(const UsbDevice& hub, USB_NODE_INFORMATION& 
 std::uint32_t answerConnectionInformation(const UsbDevice& hub, USB_NODE_CONNECTION_INFORMATION& record);
 std::uint32_t answerConnectionName(const UsbDevice& hub, USB_NODE_CONNECTION_NAME& record);
 
-// The device at a hub port, with its `descriptors`: 0 with *present false
-// for an empty port, 0 with *present true and both filled, or the Windows
-// error (a port the hub does not have, unreadable descriptors).
-std::uint32_t connectedDevice(const UsbDevice& hub, std::uint32_t port, UsbDevice* child, std::string* descriptors,
-                              bool* present);
+// The device at a hub port, with its `descriptors`.
+struct PortDevice {
+    std::uint32_t status = 0;  // 0, or the Windows error (a port the hub does not have, unreadable descriptors)
+    bool present = false;  // false: an empty port
+    UsbDevice device;
+    std::string descriptors;
+};
+// Valid until the next call. The scan asks every request of a port in turn,
+// so within a view the last port's answer is kept and given again.
+const PortDevice& deviceOnPort(const UsbDevice& hub, std::uint32_t port);

@@ -1,15 +1,15 @@
 #include "platform/linux/KernelDetails.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/linux/PciIdList.h"
+#include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/UsbTopology.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,10 +41,11 @@ OptionalNumber attributeNumber(const std::string& folder, const std::string& att
 // The name of the driver a device's `driver` link leads to; the link is read,
 // never followed, so a copied tree's dangling link still names its driver.
 OptionalText boundDriver(const std::string& folder) {
-    std::error_code error;
-    const fs::path target = fs::read_symlink(folder + "/driver", error);
-    if (error || target.filename().empty()) return std::nullopt;
-    return target.filename().string();
+    std::string target;
+    if (readLinkTarget(folder + "/driver", &target) != 0) return std::nullopt;
+    const std::string name = target.substr(target.rfind('/') + 1);
+    if (name.empty()) return std::nullopt;
+    return name;
 }
 
 std::string livePath(const std::string& folder) { return folder.substr(sysfsRoot.prefix.size()); }
@@ -97,6 +98,96 @@ void collectDeviceNodes(const std::string& folder, int depth, std::vector<std::s
     }
 }
 
+// Where the kernel says its class devices are: every one with a device
+// number has a link in /sys/dev/char or /sys/dev/block, every network
+// interface one in /sys/class/net. Read once per view, on the live tree only
+// (a copied tree's links may lead anywhere, and it may not have them).
+struct ClassDevices {
+    std::uint64_t view = 0;
+    bool known = false;
+    std::vector<std::string> numbered;  // resolved folders
+    std::vector<std::string> network;
+};
+
+void addLinkedFolders(const char* listedPath, std::vector<std::string>* folders) {
+    const std::string listed = rootedPath(listedPath);
+    std::vector<FolderEntry> entries;
+    if (listFolder(listed, &entries) != 0) return;
+    for (const FolderEntry& entry : entries) {
+        std::string target;
+        if (entry.type != DT_LNK || readLinkTarget(listed + "/" + entry.name, &target) != 0 || target.empty()) continue;
+        folders->push_back(linkedPath(listed, target));
+    }
+}
+
+const ClassDevices& classDevices() {
+    static ClassDevices kept;
+    const std::uint64_t view = scanViewGeneration();
+    if (view != 0 && kept.view == view) return kept;
+    kept = ClassDevices{view, false, {}, {}};
+    std::vector<FolderEntry> entries;
+    if (sysfsRoot.copiedTree || listFolder(rootedPath("/sys/dev/char"), &entries) != 0) return kept;
+    kept.known = true;
+    addLinkedFolders("/sys/dev/char", &kept.numbered);
+    addLinkedFolders("/sys/dev/block", &kept.numbered);
+    addLinkedFolders("/sys/class/net", &kept.network);
+    // Sorted, so that the folders below an interface are found by a search.
+    std::sort(kept.numbered.begin(), kept.numbered.end());
+    std::sort(kept.network.begin(), kept.network.end());
+    return kept;
+}
+
+std::vector<std::string> pathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The nodes the walk below an interface finds, taken from the kernel's own
+// lists: the same class devices (at most deviceNodeDepth folders down, none
+// inside "power" or an endpoint's folder), in the walk's order.
+std::vector<std::string> listedDeviceNodes(const ClassDevices& known, const std::string& interfaceFolder) {
+    const std::string head = interfaceFolder + "/";
+    std::vector<std::pair<std::vector<std::string>, std::string>> found;  // parts below the interface, node
+    for (const std::vector<std::string>* list : {&known.numbered, &known.network}) {
+        for (auto at = std::lower_bound(list->begin(), list->end(), head); at != list->end(); ++at) {
+            const std::string& folder = *at;
+            if (folder.compare(0, head.size(), head) != 0) break;
+            std::vector<std::string> parts = pathParts(folder.substr(head.size()));
+            if (parts.size() > static_cast<std::size_t>(deviceNodeDepth) ||
+                std::any_of(parts.begin(), parts.end(),
+                            [](const std::string& part) { return part == "power" || part.rfind("ep_", 0) == 0; }))
+                continue;
+            const bool inNet = parts.size() >= 2 && parts[parts.size() - 2] == "net";
+            if (inNet) {
+                found.emplace_back(parts, parts.back());
+            } else if (list == &known.numbered) {
+                if (const OptionalText node = deviceNodeName(folder)) found.emplace_back(parts, *node);
+            }
+        }
+    }
+    // The walk goes folder by folder in name order, each folder before what lies in it.
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.erase(
+        std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        found.end());
+    std::vector<std::string> nodes;
+    for (auto& entry : found) nodes.push_back(std::move(entry.second));
+    return nodes;
+}
+
+std::vector<std::string> deviceNodesBelow(const std::string& interfaceFolder) {
+    const ClassDevices& known = classDevices();
+    if (known.known) return listedDeviceNodes(known, interfaceFolder);
+    std::vector<std::string> nodes;
+    collectDeviceNodes(interfaceFolder, 1, &nodes);
+    return nodes;
+}
+
 InterfaceDetails interfaceDetails(const std::string& folder) {
     InterfaceDetails details;
     details.name = baseName(folder);
@@ -106,7 +197,7 @@ InterfaceDetails interfaceDetails(const std::string& folder) {
     details.interfaceSubClass = attributeNumber(folder, "bInterfaceSubClass", 16);
     details.interfaceProtocol = attributeNumber(folder, "bInterfaceProtocol", 16);
     details.driver = boundDriver(folder);
-    collectDeviceNodes(folder, 1, &details.deviceNodes);
+    details.deviceNodes = deviceNodesBelow(folder);
     return details;
 }
 

@@ -9,19 +9,26 @@
 #include "platform/linux/KernelDetailFields.h"
 #include "platform/linux/KernelDetails.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/PrefetchWalk.h"
 #include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/UsbDeviceEvents.h"
 #include "platform/linux/UsbfsControl.h"
+#include "platform/linux/UsbfsPrefetch.h"
 
 namespace {
 
 void linuxScanBegins() {
     beginScanView();
     usbfsRefusals = UsbfsRefusals{};
+    prefetchScanRequests();
 }
 
-void linuxScanEnds() { endScanView(); }
+// The prefetch goes first: its nodes are closed before the view's reads are dropped.
+void linuxScanEnds() {
+    endPrefetch();
+    endScanView();
+}
 
 // The USB device a node stands for: a controller's root hub, or what hangs
 // on a port.

@@ -5,7 +5,10 @@
 #include <unicode/uvernum.h>
 
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/Platform.h"
 #include "platform/linux/AnsiText.h"
@@ -28,6 +31,7 @@ struct IcuCalls {
     decltype(&uloc_getDisplayLanguage) getDisplayLanguage = nullptr;
     decltype(&uloc_getDisplayCountry) getDisplayCountry = nullptr;
     decltype(&uloc_getDisplayName) getDisplayName = nullptr;
+    decltype(&uloc_getDefault) getDefault = nullptr;
 };
 
 template <typename Call>
@@ -44,7 +48,8 @@ IcuCalls openIcu() {
                           lookUp(library, VORLANK_ICU_TEXT(uloc_getBaseName), &calls.getBaseName) &&
                           lookUp(library, VORLANK_ICU_TEXT(uloc_getDisplayLanguage), &calls.getDisplayLanguage) &&
                           lookUp(library, VORLANK_ICU_TEXT(uloc_getDisplayCountry), &calls.getDisplayCountry) &&
-                          lookUp(library, VORLANK_ICU_TEXT(uloc_getDisplayName), &calls.getDisplayName);
+                          lookUp(library, VORLANK_ICU_TEXT(uloc_getDisplayName), &calls.getDisplayName) &&
+                          lookUp(library, VORLANK_ICU_TEXT(uloc_getDefault), &calls.getDefault);
     return complete ? calls : IcuCalls{};  // kept open for the run
 }
 
@@ -87,23 +92,42 @@ bool displayName(const IcuCalls& calls, const std::string& locale, std::uint32_t
     return !U_FAILURE(status) && *length >= 0 && *length <= nameUnits;
 }
 
-}  // namespace
-
-void linuxLocaleInfo(std::uint16_t langId, std::uint32_t lcType, char* buffer, std::uint32_t size) {
-    const IcuCalls* const calls = openedIcu();
-    if (calls == nullptr || buffer == nullptr) return;
-    const std::string locale = localeOfLangId(*calls, langId);
-    if (locale.empty()) return;
+// ICU's name as UTF-16LE bytes; empty optional when ICU has none.
+std::optional<std::string> icuName(const IcuCalls& calls, std::uint16_t langId, std::uint32_t lcType) {
+    const std::string locale = localeOfLangId(calls, langId);
+    if (locale.empty()) return std::nullopt;
     UChar name[nameUnits + 1] = {};
     int length = 0;
-    if (!displayName(*calls, locale, lcType, name, &length)) return;
+    if (!displayName(calls, locale, lcType, name, &length)) return std::nullopt;
     std::string utf16le;  // ICU's UChar is host order; the conversion takes little-endian bytes
     for (int i = 0; i < length; ++i) {
         utf16le += static_cast<char>(name[i] & 0xFF);
         utf16le += static_cast<char>(name[i] >> 8);
     }
-    const std::string text =
-        utf16ToLocaleText(reinterpret_cast<const unsigned char*>(utf16le.data()), static_cast<std::size_t>(length));
+    return utf16le;
+}
+
+// A scan names the same few languages for every device: each name is asked
+// of ICU once per language ID, kind and ICU default locale (the user's
+// language, which names the full name).
+const std::optional<std::string>& keptIcuName(const IcuCalls& calls, std::uint16_t langId, std::uint32_t lcType) {
+    static std::map<std::tuple<std::uint16_t, std::uint32_t, std::string>, std::optional<std::string>> names;
+    const auto key = std::make_tuple(langId, lcType, std::string(calls.getDefault()));
+    const auto found = names.find(key);
+    if (found != names.end()) return found->second;
+    return names.emplace(key, icuName(calls, langId, lcType)).first->second;
+}
+
+}  // namespace
+
+void linuxLocaleInfo(std::uint16_t langId, std::uint32_t lcType, char* buffer, std::uint32_t size) {
+    const IcuCalls* const calls = openedIcu();
+    if (calls == nullptr || buffer == nullptr) return;
+    const std::optional<std::string>& name = keptIcuName(*calls, langId, lcType);
+    if (!name) return;
+    const std::string& utf16le = *name;
+    const std::size_t length = utf16le.size() / 2;
+    const std::string text = utf16ToLocaleText(reinterpret_cast<const unsigned char*>(utf16le.data()), length);
     if (text.size() >= size) return;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
 }

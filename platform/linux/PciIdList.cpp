@@ -3,11 +3,16 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/LineSearch.h"
 #include "platform/common/InputFile.h"
 #include "platform/common/MessageLog.h"
+#include "platform/linux/MappedFile.h"
 
 namespace {
 
@@ -20,15 +25,16 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-struct IndexedList {
+struct MappedList {
     FileIdentity identity;
     bool usable = false;  // false: unreadable, or too large (its message shown)
-    std::string bytes;
-    // Offset of the first line of each vendor: later repeats are never reached.
-    std::unordered_map<std::uint16_t, std::size_t> vendorLines;
+    IdFileBytes file;
+    // The vendors asked for: where each one's first line starts, or npos.
+    std::map<std::uint16_t, std::size_t> vendorLines;
+    std::map<std::uint32_t, PciNames> names;  // by vendor and device, as asked
 };
 
-std::unordered_map<std::string, IndexedList> lists;
+std::unordered_map<std::string, MappedList> lists;
 
 FileIdentity identityOf(const struct stat& status) {
     auto nanoseconds = [](const timespec& time) { return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; };
@@ -49,43 +55,85 @@ bool hexValue(std::string_view text, std::uint16_t* value) {
     return true;
 }
 
-std::string_view lineAt(const std::string& bytes, std::size_t at, std::size_t* next) {
-    const std::size_t end = bytes.find('\n', at);
-    *next = end == std::string::npos ? bytes.size() : end + 1;
-    return std::string_view(bytes).substr(at, (end == std::string::npos ? bytes.size() : end) - at);
+std::string_view lineAt(std::string_view bytes, std::size_t at, std::size_t* next) {
+    const void* const lineFeed = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+    const std::size_t end = lineFeed == nullptr
+                                ? bytes.size()
+                                : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes.data());
+    *next = lineFeed == nullptr ? bytes.size() : end + 1;
+    return bytes.substr(at, end - at);
 }
 
-// Vendor lines start in column 0 with four hex digits, two spaces and the name.
-bool vendorLine(std::string_view line, std::uint16_t* vendor) {
-    return line.size() > 6 && line[0] != '\t' && line[0] != '#' && hexValue(line.substr(0, 4), vendor);
-}
-
-void indexVendors(IndexedList& list) {
+std::size_t lineSizeAt(std::string_view bytes, std::size_t at) {
     std::size_t next = 0;
-    for (std::size_t at = 0; at < list.bytes.size(); at = next) {
-        std::uint16_t vendor = 0;
-        if (vendorLine(lineAt(list.bytes, at, &next), &vendor)) list.vendorLines.emplace(vendor, at);
-    }
+    return lineAt(bytes, at, &next).size();
 }
 
-IndexedList loadList(const std::string& path, const FileIdentity& identity) {
-    IndexedList list;
+// Four hex digits of any case at `at` of the line that starts at `line`
+// (`at` is line or line + 1), when the line is longer than minimum.
+bool hexIdAt(std::string_view bytes, std::size_t line, std::size_t at, std::size_t minimum, std::uint16_t* id) {
+    return at + 4 <= bytes.size() && hexValue(bytes.substr(at, 4), id) && lineSizeAt(bytes, line) > minimum;
+}
+
+// The first line of each vendor not yet known, from the list's first line
+// on, in one pass that ends when all are found. Vendor lines start in column
+// 0 with four hex digits, two spaces and the name; devices and subsystems,
+// most of the list, are passed at their first byte.
+void findVendorLines(MappedList& list, std::set<std::uint16_t> vendors) {
+    for (const auto& [vendor, at] : list.vendorLines) vendors.erase(vendor);
+    if (vendors.empty()) return;
+    for (const std::uint16_t vendor : vendors) list.vendorLines[vendor] = std::string_view::npos;
+    const std::string_view bytes = list.file.bytes;
+    firstLineWhere(bytes, false, [&](std::size_t at) {
+        std::uint16_t vendor = 0;
+        if (bytes[at] == '\t' || bytes[at] == '#' || !hexIdAt(bytes, at, at, 6, &vendor) || vendors.erase(vendor) == 0)
+            return false;
+        list.vendorLines[vendor] = at;
+        return vendors.empty();
+    });
+}
+
+// The names of each device of the vendor, in one pass of its block: its
+// devices follow the vendor line with one TAB, subsystems with two; empty
+// lines and comments are passed, and the next line of any other kind ends
+// the vendor. A device the block lacks has no name.
+std::map<std::uint16_t, std::string> deviceNamesAfter(std::string_view bytes, std::size_t vendorAt,
+                                                      std::set<std::uint16_t> devices) {
+    std::map<std::uint16_t, std::string> names;
+    std::size_t next = 0;
+    lineAt(bytes, vendorAt, &next);
+    const std::string_view block = bytes.substr(next);
+    firstLineWhere(block, false, [&](std::size_t at) {
+        if (block[at] == '\n' || block[at] == '#') return false;
+        if (block[at] != '\t') return true;  // the vendor ends
+        std::uint16_t device = 0;
+        if (at + 1 == block.size() || block[at + 1] == '\t' || !hexIdAt(block, at, at + 1, 7, &device) ||
+            devices.erase(device) == 0)
+            return false;
+        std::size_t end = 0;
+        names[device] = std::string(lineAt(block, at, &end).substr(7));
+        return devices.empty();
+    });
+    return names;
+}
+
+MappedList loadList(const std::string& path, const FileIdentity& identity) {
+    MappedList list;
     list.identity = identity;
     // Debian's list is 1.4 MB; anything far larger is not the list.
-    const int result = readBoundedFile(path, FileReadRules{}, &list.bytes);
+    FileReadStep step = FileReadStep::none;
+    const int result = mapBoundedFile(path, largestInputFile, &list.file, &step);
     if (result == EFBIG) {
         const std::string text = path + " is larger than " + std::to_string(largestInputFile >> 20) +
                                  " MB, so it is not a PCI ID list; host controllers are named without it.";
         recordMessageBox(text.c_str(), "Vorlank - PCI ID list not used");
     }
     list.usable = result == 0;
-    if (!list.usable) list.bytes.clear();
-    else indexVendors(list);
     return list;
 }
 
 // The list as it is on disk now: the kept one while the file is unchanged.
-const IndexedList* currentList(const std::string& path) {
+MappedList* currentList(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         lists.erase(path);
@@ -97,33 +145,37 @@ const IndexedList* currentList(const std::string& path) {
     return &lists.insert_or_assign(path, loadList(path, identity)).first->second;
 }
 
-bool sameHexNoCase(std::string_view text, std::uint16_t value) {
-    std::uint16_t parsed = 0;
-    return hexValue(text, &parsed) && parsed == value;
-}
-
 }  // namespace
 
-PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
-    PciNames names;
-    const IndexedList* list = currentList(listPath);
-    if (list == nullptr || !list->usable) return names;
-    const auto found = list->vendorLines.find(vendor);
-    if (found == list->vendorLines.end()) return names;
-    std::size_t next = 0;
-    names.vendor = std::string(lineAt(list->bytes, found->second, &next).substr(6));
-    // Its devices follow with one TAB, subsystems with two; the next line in
-    // column 0 ends the vendor.
-    while (next < list->bytes.size()) {
-        const std::string_view line = lineAt(list->bytes, next, &next);
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] != '\t') break;
-        if (line.size() > 7 && line[1] != '\t' && sameHexNoCase(line.substr(1, 4), device)) {
-            names.device = std::string(line.substr(7));
-            break;
-        }
+void findPciNames(const std::string& listPath, const std::vector<PciIds>& ids) {
+    MappedList* list = currentList(listPath);
+    if (list == nullptr || !list->usable) return;
+    std::map<std::uint16_t, std::set<std::uint16_t>> asked;  // vendor: its devices not yet known
+    for (const PciIds& pair : ids)
+        if (list->names.count(std::uint32_t{pair.vendor} << 16 | pair.device) == 0)
+            asked[pair.vendor].insert(pair.device);
+    std::set<std::uint16_t> vendors;
+    for (const auto& [vendor, devices] : asked) vendors.insert(vendor);
+    findVendorLines(*list, vendors);
+    const std::string_view bytes = list->file.bytes;
+    for (const auto& [vendor, devices] : asked) {
+        const std::size_t vendorAt = list->vendorLines[vendor];
+        std::size_t next = 0;
+        const std::string vendorName =
+            vendorAt == std::string_view::npos ? std::string() : std::string(lineAt(bytes, vendorAt, &next).substr(6));
+        std::map<std::uint16_t, std::string> deviceNames;
+        if (vendorAt != std::string_view::npos) deviceNames = deviceNamesAfter(bytes, vendorAt, devices);
+        for (const std::uint16_t device : devices)
+            list->names[std::uint32_t{vendor} << 16 | device] = PciNames{vendorName, deviceNames[device]};
     }
-    return names;
+}
+
+PciNames pciNames(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {
+    findPciNames(listPath, {{vendor, device}});
+    const auto found = lists.find(listPath);
+    if (found == lists.end() || !found->second.usable) return {};
+    const auto kept = found->second.names.find(std::uint32_t{vendor} << 16 | device);
+    return kept == found->second.names.end() ? PciNames{} : kept->second;
 }
 
 std::string pciDeviceName(const std::string& listPath, std::uint16_t vendor, std::uint16_t device) {

@@ -41,17 +41,42 @@ std::uint32_t hexAttribute(const std::string& folder, const char* attribute) {
 }
 
 // The controller is the root hub's parent folder; a PCI controller names
-// itself there by vendor and device.
-std::string controllerDescription(std::uint32_t bus) {
-    UsbDevice rootHub;
-    if (findUsbDevice(rootHubDeviceName(bus), &rootHub) != 0) return {};
+// itself there by vendor and device. False when it has no such IDs.
+bool controllerPciIds(const UsbDevice& rootHub, PciIds* ids) {
     const std::string controller = rootHub.folder.substr(0, rootHub.folder.rfind('/'));
     const std::uint32_t vendor = hexAttribute(controller, "vendor");
     const std::uint32_t device = hexAttribute(controller, "device");
-    if (vendor <= 0xFFFF && device <= 0xFFFF) {
+    *ids = PciIds{static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(device)};
+    return vendor <= 0xFFFF && device <= 0xFFFF;
+}
+
+// Every controller is named in a scan: their names are looked up together,
+// each list passed once for all of them (a list only for the names the
+// lists before it lack).
+void findControllerNames() {
+    std::vector<PciIds> unnamed;
+    for (const std::uint32_t bus : usbBusNumbers()) {
+        UsbDevice rootHub;
+        PciIds ids{};
+        if (findUsbDevice(rootHubDeviceName(bus), &rootHub) == 0 && controllerPciIds(rootHub, &ids))
+            unnamed.push_back(ids);
+    }
+    for (const char* list : systemPciIdLists) {
+        if (unnamed.empty()) return;
+        const std::string path = rootedFileInTree(list);
+        findPciNames(path, unnamed);
+        std::erase_if(unnamed, [&](const PciIds& ids) { return !pciDeviceName(path, ids.vendor, ids.device).empty(); });
+    }
+}
+
+std::string controllerDescription(std::uint32_t bus) {
+    UsbDevice rootHub;
+    if (findUsbDevice(rootHubDeviceName(bus), &rootHub) != 0) return {};
+    PciIds ids{};
+    if (controllerPciIds(rootHub, &ids)) {
+        findControllerNames();
         for (const char* list : systemPciIdLists) {
-            const std::string name = pciDeviceName(rootedFileInTree(list), static_cast<std::uint16_t>(vendor),
-                                                   static_cast<std::uint16_t>(device));
+            const std::string name = pciDeviceName(rootedFileInTree(list), ids.vendor, ids.device);
             if (!name.empty()) return name;
         }
     }

@@ -2,58 +2,64 @@
 
 #include <map>
 #include <optional>
-#include <unordered_map>
 
 namespace {
 
+constexpr std::size_t keptFolderLimit = 384;
+
 struct ScanView {
-    std::unordered_map<std::string, FileRead> files;
-    std::unordered_map<std::string, FolderLookup> deviceFolders;
-    std::unordered_map<std::string, bool> plainFolders;
+    std::size_t keptFolders = 0;
+    // Node-based: an entry stays where it is while others are added.
+    NameMap<ViewedFolder> folders;
+    NameMap<FolderLookup> deviceFolders;
     std::optional<std::vector<std::string>> deviceNames;
+    std::optional<std::vector<std::uint32_t>> busNumbers;
     std::map<std::uint64_t, UsbfsNode> usbfsNodes;
 };
 
 std::optional<ScanView> view;
-
-template <typename Map>
-const typename Map::mapped_type* keptIn(const Map& map, const typename Map::key_type& key) {
-    const auto found = map.find(key);
-    return found == map.end() ? nullptr : &found->second;
-}
+std::uint64_t viewsBegun = 0;
 
 }  // namespace
 
 void beginScanView() {
     endScanView();
     view.emplace();
+    ++viewsBegun;
 }
 
 void endScanView() { view.reset(); }
 
 bool scanViewActive() { return view.has_value(); }
 
-const FileRead* viewedFile(const std::string& path) { return view ? keptIn(view->files, path) : nullptr; }
+std::uint64_t scanViewGeneration() { return view ? viewsBegun : 0; }
 
-void keepFile(const std::string& path, const FileRead& read) {
-    if (view) view->files.insert_or_assign(path, read);
+ViewedFolder* viewedFolder(std::string_view path) {
+    if (!view) return nullptr;
+    const auto found = view->folders.find(path);
+    return found != view->folders.end() ? &found->second : &view->folders.try_emplace(std::string(path)).first->second;
+}
+
+ViewedFolder* keptFolder(std::string_view path) {
+    if (!view) return nullptr;
+    const auto found = view->folders.find(path);
+    return found == view->folders.end() ? nullptr : &found->second;
+}
+
+bool mayKeepAnotherFolder() {
+    if (!view || view->keptFolders == keptFolderLimit) return false;
+    ++view->keptFolders;
+    return true;
 }
 
 const FolderLookup* viewedDeviceFolder(const std::string& name) {
-    return view ? keptIn(view->deviceFolders, name) : nullptr;
+    if (!view) return nullptr;
+    const auto found = view->deviceFolders.find(name);
+    return found == view->deviceFolders.end() ? nullptr : &found->second;
 }
 
 void keepDeviceFolder(const std::string& name, const FolderLookup& lookup) {
     if (view) view->deviceFolders.insert_or_assign(name, lookup);
-}
-
-int viewedPlainFolder(const std::string& path) {
-    const bool* plain = view ? keptIn(view->plainFolders, path) : nullptr;
-    return plain == nullptr ? -1 : *plain ? 1 : 0;
-}
-
-void keepPlainFolder(const std::string& path, bool plain) {
-    if (view) view->plainFolders.insert_or_assign(path, plain);
 }
 
 const std::vector<std::string>* viewedDeviceNames() {
@@ -62,6 +68,12 @@ const std::vector<std::string>* viewedDeviceNames() {
 
 void keepDeviceNames(const std::vector<std::string>& names) {
     if (view) view->deviceNames = names;
+}
+
+const std::vector<std::uint32_t>* viewedBusNumbers() { return view && view->busNumbers ? &*view->busNumbers : nullptr; }
+
+void keepBusNumbers(const std::vector<std::uint32_t>& buses) {
+    if (view) view->busNumbers = buses;
 }
 
 UsbfsNode* viewedUsbfsNode(std::uint32_t bus, std::uint32_t device) {

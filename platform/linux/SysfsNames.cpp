@@ -17,6 +17,16 @@ std::string deviceNameOnPort(const std::string& hubName, std::uint32_t port) {
     return hubName + "." + std::to_string(port);
 }
 
+bool hubOfDeviceName(const std::string& deviceName, std::string* hubName) {
+    const std::size_t dash = deviceName.find('-');
+    if (dash == std::string::npos || dash == 0 || deviceName.find(':') != std::string::npos ||
+        deviceName.find_first_not_of("0123456789") != dash)
+        return false;
+    const std::size_t dot = deviceName.rfind('.');
+    *hubName = dot != std::string::npos ? deviceName.substr(0, dot) : "usb" + deviceName.substr(0, dash);
+    return true;
+}
+
 std::string interfaceStem(const std::string& deviceName) {
     std::uint32_t bus = 0;
     return busOfRootHubName(deviceName, &bus) ? std::to_string(bus) + "-0" : deviceName;

@@ -18,6 +18,10 @@ std::string rootHubDeviceName(std::uint32_t bus);
 // What hangs on port `port` of the hub: "1-2" on usb1, "1-2.3" on 1-2.
 std::string deviceNameOnPort(const std::string& hubName, std::uint32_t port);
 
+// The hub a device hangs on, by name: "1-2" for "1-2.3", "usb1" for "1-2";
+// false for a root hub or anything that is no device's name.
+bool hubOfDeviceName(const std::string& deviceName, std::string* hubName);
+
 // The first part of a device's interface names: "1-2", "1-0" for usb1.
 std::string interfaceStem(const std::string& deviceName);
 

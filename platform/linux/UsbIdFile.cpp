@@ -6,6 +6,7 @@
 
 #include "platform/common/IdListRead.h"
 #include "platform/common/InputFile.h"
+#include "platform/linux/MappedFile.h"
 #include "platform/linux/SysfsFiles.h"
 
 namespace {
@@ -43,13 +44,13 @@ void useSystemUsbIdLists(const std::vector<std::string>& paths) { systemLists = 
 
 bool linuxIdFilePresent(const char* fileName) { return !linuxIdFileInUse(fileName).empty(); }
 
-bool linuxReadIdFile(const char* fileName, std::string* bytes) {
-    bytes->clear();
+bool linuxReadIdFile(const char* fileName, IdFileBytes* file) {
+    *file = IdFileBytes{};
     const std::string path = linuxIdFileInUse(fileName);
     if (path.empty()) return false;
     usbIdListRead = path;
     std::string reason;
-    if (readInputFile(path, bytes, &reason)) return true;
+    if (mapInputFile(path, file, &reason)) return true;
     showUnreadableIdList(path, reason);
     return false;
 }

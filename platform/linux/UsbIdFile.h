@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
+
 // Where Debian's usb.ids, hwdata and usbutils packages put the list, in the
 // order they are tried.
 inline constexpr const char* systemUsbIdLists[] = {"/usr/share/misc/usb.ids", "/usr/share/hwdata/usb.ids",
@@ -25,6 +27,6 @@ void useSystemUsbIdLists(const std::vector<std::string>& paths);
 
 bool linuxIdFilePresent(const char* fileName);
 
-// The whole file in use; false when there is none, it cannot be opened or
-// read, or is not a regular file (a FIFO must not stall the scan).
-bool linuxReadIdFile(const char* fileName, std::string* bytes);
+// The whole file in use, mapped; false when there is none, it cannot be
+// opened or read, or is not a regular file (a FIFO must not stall the scan).
+bool linuxReadIdFile(const char* fileName, IdFileBytes* file);

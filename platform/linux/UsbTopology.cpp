@@ -4,47 +4,22 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/linux/DescriptorBytes.h"
+#include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
 #include "platform/linux/SysfsNames.h"
 
 namespace {
 
-constexpr std::size_t deviceDescriptorBytes = 18;
 // Far above any real device (the kernel caps a configuration at 64 KiB,
 // with at most 8 configurations kept).
 constexpr std::size_t descriptorFileBytes = 1 << 20;
 
-constexpr std::uint8_t configurationType = 2;
 constexpr std::uint8_t interfaceType = 4;
 constexpr std::uint8_t endpointType = 5;
 
 std::uint8_t byteAt(const std::string& bytes, std::size_t offset) {
     return static_cast<std::uint8_t>(bytes[offset]);
-}
-
-// Start offsets of every descriptor from `start`, walking by bLength; a
-// bLength below 2 or past the end stops the walk.
-std::vector<std::size_t> descriptorOffsets(const std::string& bytes, std::size_t start) {
-    std::vector<std::size_t> offsets;
-    for (std::size_t at = start; at + 2 <= bytes.size();) {
-        const std::size_t length = byteAt(bytes, at);
-        if (length < 2) break;
-        offsets.push_back(at);
-        at += length;
-    }
-    return offsets;
-}
-
-// [start, end) of every configuration: from its configuration descriptor to
-// the next one, or to the end of the bytes.
-std::vector<std::pair<std::size_t, std::size_t>> configurationRanges(const std::string& descriptors) {
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (const std::size_t at : descriptorOffsets(descriptors, deviceDescriptorBytes)) {
-        if (byteAt(descriptors, at + 1) != configurationType) continue;
-        if (!ranges.empty()) ranges.back().second = at;
-        ranges.emplace_back(at, descriptors.size());
-    }
-    return ranges;
 }
 
 std::string interfaceFolder(const UsbDevice& device, std::uint32_t configuration, std::uint32_t number) {
@@ -54,6 +29,7 @@ std::string interfaceFolder(const UsbDevice& device, std::uint32_t configuration
 }  // namespace
 
 std::vector<std::uint32_t> usbBusNumbers() {
+    if (const std::vector<std::uint32_t>* kept = viewedBusNumbers()) return *kept;
     std::vector<std::uint32_t> buses;
     for (const std::string& name : usbDeviceNames()) {
         std::uint32_t bus = 0;
@@ -61,6 +37,7 @@ std::vector<std::uint32_t> usbBusNumbers() {
     }
     std::sort(buses.begin(), buses.end());
     buses.erase(std::unique(buses.begin(), buses.end()), buses.end());
+    keepBusNumbers(buses);
     return buses;
 }
 
@@ -78,21 +55,6 @@ int childOnPort(const UsbDevice& hub, std::uint32_t port, UsbDevice* child) {
 
 int readDeviceDescriptors(const UsbDevice& device, std::string* bytes) {
     return readFileBytes(device.folder + "/descriptors", descriptorFileBytes, bytes);
-}
-
-std::string configurationBytes(const std::string& descriptors, std::size_t index) {
-    const auto ranges = configurationRanges(descriptors);
-    if (index >= ranges.size()) return {};
-    return descriptors.substr(ranges[index].first, ranges[index].second - ranges[index].first);
-}
-
-std::string configurationWithValue(const std::string& descriptors, std::uint32_t value) {
-    if (value == 0) return {};  // unconfigured
-    for (const auto& [start, end] : configurationRanges(descriptors)) {
-        // bConfigurationValue is byte 5 of the configuration descriptor.
-        if (end - start > 5 && byteAt(descriptors, start + 5) == value) return descriptors.substr(start, end - start);
-    }
-    return {};
 }
 
 std::string speedText(const UsbDevice& device) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/DescriptorBytes.h"
 #include "platform/linux/SysfsNames.h"
 
 struct UsbDevice {
@@ -25,13 +26,6 @@ int childOnPort(const UsbDevice& hub, std::uint32_t port, UsbDevice* child);
 
 // The `descriptors` file: device descriptor then every configuration.
 int readDeviceDescriptors(const UsbDevice& device, std::string* bytes);
-
-// The bytes of configuration `index` (0 = first) inside a `descriptors`
-// file; empty when it has no such configuration.
-std::string configurationBytes(const std::string& descriptors, std::size_t index);
-
-// The configuration whose bConfigurationValue is `value`; empty when none.
-std::string configurationWithValue(const std::string& descriptors, std::uint32_t value);
 
 // The sysfs `speed` text ("1.5", "12", "480", "5000", ...); empty when unreadable.
 std::string speedText(const UsbDevice& device);

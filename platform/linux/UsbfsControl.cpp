@@ -1,21 +1,13 @@
 #include "platform/linux/UsbfsControl.h"
 
-#include <fcntl.h>
-#include <linux/usbdevice_fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 
-#include "platform/common/OwnedFile.h"
 #include "platform/linux/ScanView.h"
 #include "platform/linux/SysfsFiles.h"
+#include "platform/linux/UsbfsCalls.h"
+#include "platform/linux/UsbfsPrefetch.h"
 
 namespace {
-
-// A device that does not answer must not hang the scan.
-constexpr unsigned controlTimeoutMilliseconds = 1000;
 
 UsbfsOutcome refused(int errnoValue) {
     ++usbfsRefusals.count;
@@ -23,30 +15,38 @@ UsbfsOutcome refused(int errnoValue) {
     return UsbfsOutcome::notPermitted;
 }
 
-int openNode(std::uint32_t bus, std::uint32_t device, int* openError) {
-    char node[32];
-    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", static_cast<unsigned>(bus), static_cast<unsigned>(device));
-    const int file = open(node, O_RDWR | O_CLOEXEC);
-    *openError = file < 0 ? errno : 0;
-    return file;
-}
-
 // The node for this request: the view's, opened on its first use and kept
 // (a refusal too, so an ordinary user tries each device once per scan), or
 // outside a view one opened for this request alone, which *own keeps until
 // the request is done. -1 with *openError when it cannot be opened.
-int nodeForRequest(std::uint32_t bus, std::uint32_t device, OwnedFile* own, int* openError) {
+int nodeForRequest(std::uint32_t bus, std::uint32_t device, OwnedUsbfsNode* own, int* openError) {
     UsbfsNode* kept = viewedUsbfsNode(bus, device);
     if (kept == nullptr) {
-        *own = OwnedFile(openNode(bus, device, openError));
+        *own = OwnedUsbfsNode(usbfsCalls->openNode(bus, device, openError));
         return own->fd;
     }
     if (!kept->tried) {
         kept->tried = true;
-        kept->file = OwnedFile(openNode(bus, device, &kept->openError));
+        kept->node = OwnedUsbfsNode(usbfsCalls->openNode(bus, device, &kept->openError));
     }
     *openError = kept->openError;
-    return kept->file.fd;
+    return kept->node.fd;
+}
+
+// What a failed transfer means: EPERM or EACCES, that the node refused
+// ioctls after all (sysfs answers); anything else, the device's failure.
+UsbfsOutcome failure(int errnoValue, int* errnoOut) {
+    if (errnoValue == EPERM || errnoValue == EACCES) return refused(errnoValue);
+    *errnoOut = errnoValue;
+    return UsbfsOutcome::failed;
+}
+
+UsbfsOutcome sendOn(int node, const UsbControlIn& request, std::uint8_t* data, int* received, int* errnoValue) {
+    int failed = 0;
+    const int result = usbfsCalls->controlIn(node, request, data, &failed);
+    if (result < 0) return failure(failed, errnoValue);
+    *received = result;
+    return UsbfsOutcome::answered;
 }
 
 }  // namespace
@@ -56,31 +56,18 @@ UsbfsRefusals usbfsRefusals;
 UsbfsOutcome usbfsControlIn(std::uint32_t bus, std::uint32_t device, const UsbControlIn& request,
                             std::uint8_t* data, int* received, int* errnoValue) {
     if (sysfsRoot.copiedTree || bus > 999 || device > 999) return UsbfsOutcome::notPermitted;
-    OwnedFile own;
-    int openError = 0;
-    const int file = nodeForRequest(bus, device, &own, &openError);
-    // A remembered refusal counts for each request it stops, as a fresh one would.
-    if (file < 0) return refused(openError);
-
-    usbdevfs_ctrltransfer transfer{};
-    transfer.bRequestType = request.bmRequestType | 0x80;  // only ever reads
-    transfer.bRequest = request.bRequest;
-    transfer.wValue = request.wValue;
-    transfer.wIndex = request.wIndex;
-    transfer.wLength = request.wLength;
-    transfer.timeout = controlTimeoutMilliseconds;
-    transfer.data = data;
-    int result = 0;
-    do {
-        result = ioctl(file, USBDEVFS_CONTROL, &transfer);
-    } while (result < 0 && errno == EINTR);
-    const int failure = errno;
-    if (result < 0) {
-        // EPERM/EACCES here means the node refused ioctls after all: sysfs answers.
-        if (failure == EPERM || failure == EACCES) return refused(failure);
-        *errnoValue = failure;
-        return UsbfsOutcome::failed;
+    const PrefetchAnswer ahead = takePrefetchedAnswer(bus, device, request, data);
+    switch (ahead.outcome) {
+        case PrefetchOutcome::openRefused: return refused(ahead.openError);
+        case PrefetchOutcome::answered: *received = ahead.received; return UsbfsOutcome::answered;
+        case PrefetchOutcome::failed: return failure(ahead.errnoValue, errnoValue);
+        case PrefetchOutcome::notForeseen: return sendOn(ahead.node, request, data, received, errnoValue);
+        case PrefetchOutcome::notPrefetched: break;
     }
-    *received = result;
-    return UsbfsOutcome::answered;
+    OwnedUsbfsNode own;
+    int openError = 0;
+    const int node = nodeForRequest(bus, device, &own, &openError);
+    // A remembered refusal counts for each request it stops, as a fresh one would.
+    if (node < 0) return refused(openError);
+    return sendOn(node, request, data, received, errnoValue);
 }

@@ -10,13 +10,7 @@
 
 #include <cstdint>
 
-struct UsbControlIn {
-    std::uint8_t bmRequestType;  // direction bit set: device to host
-    std::uint8_t bRequest;
-    std::uint16_t wValue;
-    std::uint16_t wIndex;
-    std::uint16_t wLength;
-};
+#include "platform/linux/ControlRequestPlan.h"
 
 enum class UsbfsOutcome {
     notPermitted,  // not sent: no write access, or a copied tree

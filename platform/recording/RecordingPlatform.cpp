@@ -174,7 +174,7 @@ bool recordIdFilePresent(const char* fileName) {
     return present;
 }
 
-bool recordReadIdFile(const char* fileName, std::string* bytes) {
+bool recordReadIdFile(const char* fileName, IdFileBytes* bytes) {
     const bool readable = inner->readIdFile(fileName, bytes);
     recording.idList.readable = readable;
     return readable;

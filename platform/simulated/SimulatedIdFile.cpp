@@ -22,12 +22,15 @@ bool realIdFilePresent(const char* fileName) {
 #endif
 }
 
-bool readRealIdFile(const char* fileName, std::string* bytes) {
+bool readRealIdFile(const char* fileName, IdFileBytes* bytes) {
 #ifdef _WIN32
     return win32Platform.readIdFile(fileName, bytes);
 #else
-    std::string reason;
-    if (readInputFile(fileName, bytes, &reason)) return true;
+    std::string read, reason;
+    if (readInputFile(fileName, &read, &reason)) {
+        *bytes = idFileBytesOf(std::move(read));
+        return true;
+    }
     showUnreadableIdList(fileName, reason);
     return false;
 #endif
@@ -41,10 +44,11 @@ bool simulatedIdFilePresent(const char* fileName) {
     return realIdFilePresent(fileName);
 }
 
-bool simulatedReadIdFile(const char* fileName, std::string* bytes) {
+bool simulatedReadIdFile(const char* fileName, IdFileBytes* bytes) {
+    *bytes = IdFileBytes{};
     if (simulatedMachine.usbIdsMissing || simulatedMachine.usbIdsUnreadable) return false;
     if (simulatedMachine.usbIdsGiven) {
-        *bytes = simulatedMachine.usbIds;
+        *bytes = idFileBytesOf(simulatedMachine.usbIds);
         usbIdListRead = machineFileIdList;
         return true;
     }

@@ -23,4 +23,4 @@ std::string simulatedWideToAnsi(const unsigned char* utf16le, std::size_t unitCo
 void simulatedLocaleInfo(std::uint16_t langId, std::uint32_t lcType, char* buffer, std::uint32_t size);
 
 bool simulatedIdFilePresent(const char* fileName);
-bool simulatedReadIdFile(const char* fileName, std::string* bytes);
+bool simulatedReadIdFile(const char* fileName, IdFileBytes* bytes);

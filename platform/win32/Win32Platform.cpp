@@ -77,13 +77,16 @@ bool readWholeFile(HANDLE file, std::string* bytes) {
     return true;
 }
 
-bool readIdFile(const char* fileName, std::string* bytes) {
+bool readIdFile(const char* fileName, IdFileBytes* bytes) {
+    *bytes = IdFileBytes{};
     const HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool read = readWholeFile(file, bytes);
+    std::string read;
+    const bool whole = readWholeFile(file, &read);
     CloseHandle(file);
-    return read;
+    if (whole) *bytes = idFileBytesOf(std::move(read));
+    return whole;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "shell/details/NodeDetails.h"
 
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "model/NodeTable.h"
 #include "platform/common/DetailValues.h"
@@ -11,7 +13,9 @@ namespace {
 
 struct ReadDetails {
     NodeDetails fields;
-    std::string reportText;  // the fields as report lines, in the reports' character set
+    // The fields as report lines, in the reports' character set: made when
+    // first asked, so that a dump in JSON never makes them.
+    std::optional<std::string> reportText;
     // The raw blocks, read once for the decoded view and the checks alike.
     bool blocksRead = false;
     bool hasBlocks = false;
@@ -42,7 +46,7 @@ NodeDetails detailsAt(const NodePlace& place) {
     NodeDetails known;
     if (place.kind != NodeKind::computer && hostedPlatform->nodeDetails(place, &known)) {
         nameInterfaceClasses(known);
-        fields.insert(fields.end(), known.begin(), known.end());
+        fields.insert(fields.end(), std::make_move_iterator(known.begin()), std::make_move_iterator(known.end()));
     }
     return fields;
 }
@@ -57,7 +61,6 @@ ReadDetails* readDetailsOf(std::intptr_t node) {
     if (place.kind == NodeKind::none) return nullptr;
     ReadDetails& read = detailsByNode[node];
     read.fields = detailsAt(place);
-    read.reportText = hostedPlatform->reportText(detailsReportText(read.fields));
     return &read;
 }
 
@@ -71,7 +74,7 @@ ReadDetails* readDetailsWithBlocksOf(std::intptr_t node) {
 }
 
 // The same with the node's decoded descriptors, read when first asked for.
-const ReadDetails* readDetailsWithDescriptorsOf(std::intptr_t node) {
+ReadDetails* readDetailsWithDescriptorsOf(std::intptr_t node) {
     ReadDetails* read = readDetailsWithBlocksOf(node);
     if (read == nullptr || read->descriptorsRead || readAll) return read;
     read->descriptorsRead = true;
@@ -123,8 +126,10 @@ std::string detailTextOfNode(std::intptr_t node, const std::string& key) {
 std::string deviceSpeedOfNode(std::intptr_t node) { return detailTextOfNode(node, "speed_mbps"); }
 
 std::string detailsReportOfNode(std::intptr_t node) {
-    const ReadDetails* read = readDetailsWithDescriptorsOf(node);
-    return read == nullptr ? std::string() : read->reportText + read->descriptors.text;
+    ReadDetails* read = readDetailsWithDescriptorsOf(node);
+    if (read == nullptr) return std::string();
+    if (!read->reportText) read->reportText = hostedPlatform->reportText(detailsReportText(read->fields));
+    return *read->reportText + read->descriptors.text;
 }
 
 // The descriptors go last, after every field the details had before them.

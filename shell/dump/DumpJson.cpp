@@ -1,6 +1,8 @@
 // The dump format, written by hand so that every byte is exact: a byte b is
 // the character U+00b, and anything that is not printable ASCII is escaped.
+// Everything is appended to one text, a run of plain characters at a time.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/common/MemoryTree.h"
@@ -9,34 +11,48 @@
 
 namespace {
 
-std::string jsonString(const std::string& bytes) {
+// What each byte becomes: 0 for itself, else the letter of its escape
+// ('u' for \u00XX).
+constexpr std::array<char, 256> escapes = [] {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        if (b < 0x20 || b >= 0x7F) table[static_cast<std::size_t>(b)] = 'u';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\r'] = 'r';
+    table['\n'] = 'n';
+    table['\t'] = 't';
+    return table;
+}();
+
+char escapeOf(char c) { return escapes[static_cast<unsigned char>(c)]; }
+
+void appendJsonString(std::string& json, const std::string& bytes) {
     static const char hexDigits[] = "0123456789abcdef";
-    std::string text = "\"";
-    for (const char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            text += '\\';
-            text += c;
-        } else if (c == '\r') {
-            text += "\\r";
-        } else if (c == '\n') {
-            text += "\\n";
-        } else if (c == '\t') {
-            text += "\\t";
-        } else if (b < 0x20 || b >= 0x7F) {
-            text += "\\u00";
-            text += hexDigits[b >> 4];
-            text += hexDigits[b & 0xF];
+    json += '"';
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* run = bytes.data(); run != end;) {
+        const char* const special = std::find_if(run, end, [](char c) { return escapeOf(c) != 0; });
+        json.append(run, static_cast<std::size_t>(special - run));
+        if (special == end) break;
+        const char escape = escapeOf(*special);
+        json += '\\';
+        if (escape == 'u') {
+            const auto b = static_cast<unsigned char>(*special);
+            json += "u00";
+            json += hexDigits[b >> 4];
+            json += hexDigits[b & 0xF];
         } else {
-            text += c;
+            json += escape;
         }
+        run = special + 1;
     }
-    return text + "\"";
+    json += '"';
 }
 
-std::string nodeNumberOf(TreeItem item) {
+void appendNodeNumberOf(std::string& json, TreeItem item) {
     const MemoryTreeItem* found = findMemoryTreeItem(item);
-    return found == nullptr ? "null" : std::to_string(found->param);
+    json += found == nullptr ? "null" : std::to_string(found->param);
 }
 
 // Every item, in node-number order (insertion order among equal numbers).
@@ -48,34 +64,62 @@ std::vector<const MemoryTreeItem*> itemsByNode() {
     return items;
 }
 
-std::string nodeEntry(const MemoryTreeItem& item, NodeAddition details) {
-    return "{\"node\": " + std::to_string(item.param) + ", \"parent\": " + nodeNumberOf(item.parent) +
-           ", \"image\": " + std::to_string(item.image) + ", \"text\": " + jsonString(item.text) +
-           ", \"report\": " + jsonString(reportOfNode(item.param)) +
-           (details != nullptr ? ", \"details\": " + details(item.param) : std::string()) + "}";
+void appendNodeEntry(std::string& json, const MemoryTreeItem& item, NodeAddition details) {
+    json += "{\"node\": ";
+    json += std::to_string(item.param);
+    json += ", \"parent\": ";
+    appendNodeNumberOf(json, item.parent);
+    json += ", \"image\": ";
+    json += std::to_string(item.image);
+    json += ", \"text\": ";
+    appendJsonString(json, item.text);
+    json += ", \"report\": ";
+    appendJsonString(json, reportOfNode(item.param));
+    if (details != nullptr) {
+        json += ", \"details\": ";
+        json += details(item.param);
+    }
+    json += '}';
 }
 
-std::string messageEntry(const ShownMessage& message) {
-    return "{\"caption\": " + jsonString(message.caption) + ", \"text\": " + jsonString(message.text) + "}";
+void appendMessageEntry(std::string& json, const ShownMessage& message) {
+    json += "{\"caption\": ";
+    appendJsonString(json, message.caption);
+    json += ", \"text\": ";
+    appendJsonString(json, message.text);
+    json += '}';
 }
 
 // A list with one entry a line, or [] when it is empty.
-std::string jsonList(const std::vector<std::string>& entries) {
-    if (entries.empty()) return "[]";
-    std::string list = "[\n";
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        list += "    " + entries[i] + (i + 1 < entries.size() ? ",\n" : "\n");
-    return list + "  ]";
+template <typename Entries, typename AppendEntry>
+void appendJsonList(std::string& json, const Entries& entries, AppendEntry appendEntry) {
+    if (entries.empty()) {
+        json += "[]";
+        return;
+    }
+    json += "[\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        json += "    ";
+        appendEntry(entries[i]);
+        json += i + 1 < entries.size() ? ",\n" : "\n";
+    }
+    json += "  ]";
 }
 
 }  // namespace
 
 std::string formatDumpJson(NodeAddition details, const NodeSelection& shown) {
-    std::vector<std::string> nodes;
-    for (const MemoryTreeItem* item : itemsByNode())
-        if (shown.shows(item->param)) nodes.push_back(nodeEntry(*item, details));
-    std::vector<std::string> messages;
-    for (const ShownMessage& message : shownMessages) messages.push_back(messageEntry(message));
-    return "{\n  \"nodes\": " + jsonList(nodes) + ",\n  \"selected\": " + nodeNumberOf(memoryTree.selected) +
-           ",\n  \"messages\": " + jsonList(messages) + "\n}\n";
+    std::vector<const MemoryTreeItem*> items = itemsByNode();
+    std::erase_if(items, [&](const MemoryTreeItem* item) { return !shown.shows(item->param); });
+    std::string json = "{\n  \"nodes\": ";
+    std::size_t reportBytes = 0;
+    for (const MemoryTreeItem* item : items) reportBytes += reportOfNode(item->param).size();
+    json.reserve(reportBytes + reportBytes / 4 + 128 * items.size());  // escapes and fields
+    appendJsonList(json, items, [&](const MemoryTreeItem* item) { appendNodeEntry(json, *item, details); });
+    json += ",\n  \"selected\": ";
+    appendNodeNumberOf(json, memoryTree.selected);
+    json += ",\n  \"messages\": ";
+    appendJsonList(json, shownMessages, [&](const ShownMessage& message) { appendMessageEntry(json, message); });
+    json += "\n}\n";
+    return json;
 }

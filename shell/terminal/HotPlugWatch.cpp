@@ -12,9 +12,18 @@ namespace {
 int deviceEvents = -1;
 RescanTimer timer;
 
-// What the last hot-plug rescan said, and the view before the one running.
+// A rescan that starts this soon after the last one ended belongs to the
+// same plug or unplug: its late events, or a second device of a pair that
+// enumerated a moment later.
+constexpr std::int64_t burstGapMs = 1500;
+
+// What the last hot-plug rescan said, the view before the one running, and
+// the view before the first rescan of its burst.
 std::wstring lastChange;
 TreeSnapshot before;
+TreeSnapshot beforeBurst;
+std::int64_t lastScanEndMs = 0;
+bool scannedBefore = false;
 int reportTopBefore = 0;
 
 }  // namespace
@@ -23,6 +32,7 @@ void startHotPlugWatch() {
     deviceEvents = hostedPlatform != nullptr ? hostedPlatform->openDeviceEvents() : -1;
     timer = RescanTimer{};
     lastChange.clear();
+    scannedBefore = false;
 }
 
 void endHotPlugWatch() {
@@ -42,6 +52,7 @@ void hotPlugRescanStarted() { startRescan(timer); }
 
 void beforeHotPlugScan() {
     before = takeTreeSnapshot();
+    if (!scannedBefore || monotonicMs() - lastScanEndMs > burstGapMs) beforeBurst = before;
     reportTopBefore = terminalState.reportTop;
 }
 
@@ -51,8 +62,14 @@ void afterHotPlugScan() {
     if (const MemoryTreeItem* selected = findMemoryTreeItem(memoryTree.selected); selected && isHiddenItem(selected->handle))
         selectItem(selected->parent);
     const TreeSnapshot after = takeTreeSnapshot();
-    const TreeChange change = describeTreeChanges(before, after, terminalState.encoding, terminalState.unicodeLines);
-    // Late events of one plug start a second scan: it must not hide what the first found.
+    // Late events of one plug, or the second device of two, start a second
+    // scan: it must not hide what the first found, so the burst's changes
+    // are named together; where they cancel out, this scan's own are.
+    const TreeChange burst = describeTreeChanges(beforeBurst, after, terminalState.encoding, terminalState.unicodeLines);
+    const TreeChange change =
+        burst.changed ? burst : describeTreeChanges(before, after, terminalState.encoding, terminalState.unicodeLines);
+    lastScanEndMs = monotonicMs();
+    scannedBefore = true;
     if (change.changed || lastChange.empty()) lastChange = change.text;
     terminalState.status = change.changed ? change.text : lastChange;
     if (before.selected == after.selected) {

@@ -58,10 +58,10 @@ void fakeMessageBox(const char* text, const char* caption) {
 
 bool fakeIdFilePresent(const char*) { return fakeWorld.idFilePresent; }
 
-bool fakeReadIdFile(const char*, std::string* bytes) {
+bool fakeReadIdFile(const char*, IdFileBytes* bytes) {
     ++fakeWorld.idFileReads;
     if (!fakeWorld.idFileReadable) return false;
-    *bytes = fakeWorld.idFileBytes;
+    *bytes = idFileBytesOf(fakeWorld.idFileBytes);
     return true;
 }
 

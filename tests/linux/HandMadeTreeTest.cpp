@@ -12,6 +12,7 @@
 #include "LinuxTableSupport.h"
 #include "platform/common/MessageLog.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/SysfsFiles.h"
 
 namespace {
 
@@ -382,6 +383,29 @@ TEST(HandMadeTree, TreesWithoutUsbShowNoControllerAndBadRootsAreRefused) {
     EXPECT_FALSE(prepareLinuxPlatform(tree.root + "/nothing-here", &message));
     EXPECT_NE(message.find("nothing-here"), std::string::npos);
     EXPECT_FALSE(prepareLinuxPlatform(tree.root + "/sys/bus", &message));
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel's relative links resolved by their names, as the live tree's
+// folders are found from the bus links and the class device lists.
+TEST(SysfsLinks, TargetsAreJoinedToTheLinksFolderByTheirNames) {
+    sysfsRoot = SysfsRoot{};  // the live tree: an absolute target needs no prefix
+    const struct {
+        const char* folder;
+        const char* target;
+        const char* path;
+    } cases[] = {
+        {"/sys/bus/usb/devices", "../../../devices/pci0000:00/0000:00:14.0/usb1",
+         "/sys/devices/pci0000:00/0000:00:14.0/usb1"},
+        {"/sys/dev/char", "../../devices/virtual/tty/./tty0", "/sys/devices/virtual/tty/tty0"},
+        {"/sys/class/net", "..//../devices/a//net/usb0/", "/sys/devices/a/net/usb0"},
+        {"/sys", "../../../../x", "/x"},  // nothing above the top
+        {"/sys/bus", "/sys/devices/usb2", "/sys/devices/usb2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(linkedPath(c.folder, c.target), c.path) << c.target;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "DetailsRun.h"
 #include "LinuxTableSupport.h"
 #include "platform/linux/ScanView.h"
+#include "platform/linux/SysfsFiles.h"
 #include "shell/ScanCommands.h"
 #include "shell/details/NodeDetails.h"
 #include "shell/dump/DumpFormat.h"
@@ -248,6 +249,47 @@ TEST(KernelDetails, WithoutDetailsTheViewEndsWithTheScan) {
         runFirstScan();
         EXPECT_FALSE(scanViewActive());
     }
+}
+
+// On the live tree the device nodes come from where the kernel lists its
+// class devices (/sys/dev/char, /sys/dev/block, /sys/class/net) rather than
+// from a walk below each interface: the same nodes, in the walk's order,
+// with the walk's limits.
+TEST(KernelDetails, NodesFromTheKernelsListsAreTheWalksNodes) {
+    HandMadeTree tree;
+    const std::string usb1 = tree.addRootHub(1, 2, "480");
+    const std::string device = tree.addDevice(
+        usb1, "1-1",
+        deviceDescriptor(0, 0x0bda, 0x8153, 0, 0, 0, 1) +
+            configurationDescriptor(1, 0, 2, interfaceDescriptor(0, 0, 0, 8, 0) + interfaceDescriptor(1, 0, 0, 3, 0)),
+        attributes("1", "2", "480"));
+    int minor = 0;
+    // A class device with its number, and the kernel's link to it.
+    auto numbered = [&](const std::string& folder, const std::string& devName, const char* kind = "char") {
+        addNode(tree, folder, devName);
+        tree.makeLink("sys/dev/" + std::string(kind) + "/188:" + std::to_string(minor++), "../../" + folder.substr(4));
+    };
+    const std::string storage = addInterface(tree, device, "1-1:1.0", 0, 8, "usb-storage");
+    const std::string disk = storage + "/host0/target0:0:0/0:0:0:0/block/sdb";
+    numbered(disk + "/sdb1", "sdb1", "block");  // listed before its disk: the walk's order still holds
+    numbered(disk, "sdb", "block");
+    numbered(disk + "-x", "sdb-x", "block");  // a sibling whose name runs on past the disk's
+    numbered(storage + "/host0/target0:0:0/0:0:0:0/scsi_generic/sg0", "sg0");
+    numbered(storage + "/a/b/c/d/e/f/g/h/deep", "too-deep");  // nine folders down
+    numbered(storage + "/power/inside", "in-power");
+    const std::string input = addInterface(tree, device, "1-1:1.1", 1, 3, "usbhid");
+    numbered(input + "/0003:0BDA:8153.0001/hidraw/hidraw0", "hidraw0");
+    numbered(input + "/0003:0BDA:8153.0001/input/input3/event3", "input/event3");
+    tree.writeFile(input + "/net/usb0/uevent", "INTERFACE=usb0\n");
+    tree.makeLink("sys/class/net/usb0", "../../" + input.substr(4) + "/net/usb0");
+    numbered("sys/devices/virtual/tty/tty0", "tty0");  // no USB device's
+
+    const json walked = detailsDump(tree.root);
+    const json listed = detailsDump(tree.root, [] { sysfsRoot.copiedTree = false; });
+    const json interfaces = detailsAt(walked, "device", "1-1")["interfaces"];
+    EXPECT_EQ(detailsAt(listed, "device", "1-1")["interfaces"], interfaces);
+    EXPECT_EQ(interfaces[0]["device_nodes"], json({"/dev/sdb", "/dev/sdb1", "/dev/sdb-x", "/dev/sg0"}));
+    EXPECT_EQ(interfaces[1]["device_nodes"], json({"/dev/hidraw0", "/dev/input/event3", "usb0"}));
 }
 
 // The capture against the guest's own lsusb -t: every device's speed and

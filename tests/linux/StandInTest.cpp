@@ -1,6 +1,7 @@
 // The stand-ins for the Windows message table, locale data, ANSI
 // conversion and the ID list file.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unicode/uloc.h>
@@ -112,6 +113,46 @@ TEST_F(StandIns, AnsiConversionUsesTheLocalesCharacterSet) {
     EXPECT_EQ(ansiOf(bytesOf({0x3D, 0xD8})), "?");                  // a high surrogate at the end
 }
 
+// In a UTF-8 locale the table converts by itself rather than through
+// iconv's UTF-16 module: the same bytes as iconv, "?" where iconv stops.
+std::string iconvUtf8Of(const std::string& utf16le) {
+    const iconv_t converter = iconv_open("UTF-8", "UTF-16LE");
+    std::string text;
+    char* in = const_cast<char*>(utf16le.data());
+    std::size_t inLeft = utf16le.size();
+    while (inLeft > 0) {
+        char output[64];
+        char* out = output;
+        std::size_t outLeft = sizeof output;
+        const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+        text.append(output, static_cast<std::size_t>(out - output));
+        if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+        text += '?';  // one unit skipped, as the table skips an unpaired surrogate
+        in += 2;
+        inLeft -= 2;
+    }
+    iconv_close(converter);
+    return text;
+}
+
+TEST_F(StandIns, Utf8LocaleConversionGivesWhatIconvGives) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const std::initializer_list<int> cases[] = {
+        {'A', 0, 0x7F, 0, 0x80, 0, 0xFF, 0x07, 0x00, 0x08},  // one, two and three bytes
+        {0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0xFE},  // noncharacters and U+FE00
+        {0x3D, 0xD8, 0x00, 0xDE, 0xFF, 0xDB, 0xFF, 0xDF},  // pairs, the last one U+10FFFF
+        {0x00, 0xDC, 'x', 0},  // a low surrogate alone
+        {0x3D, 0xD8, 0x3D, 0xD8, 0x00, 0xDE},  // a high one, then a pair
+        {0x3D, 0xD8, 'y', 0},  // a high one before a letter
+        {0x3D, 0xD8},  // a high one at the end
+        {0, 0, 'z', 0},  // NUL is a character too
+    };
+    for (const auto& units : cases) {
+        const std::string utf16le = bytesOf(units);
+        EXPECT_EQ(ansiOf(utf16le), iconvUtf8Of(utf16le)) << testing::PrintToString(utf16le);
+    }
+}
+
 // A USB device or interface coming, going, or getting or losing its driver
 // counts; other actions and other subsystems do not, nor a message without pairs.
 TEST(UsbDeviceEvents, OnlyUsbDevicesAndInterfacesChangingCount) {
@@ -174,7 +215,7 @@ TEST_F(StandIns, IdFileIsTheUsersOwnElseTheTreesElseTheSystemsList) {
     std::ofstream(".hidden") << "x";
     std::filesystem::create_directory("folder");
     ::mkfifo("pipe", 0644);
-    std::string bytes;
+    IdFileBytes bytes;
 
     for (const char* name : {"Usb-id.txt", ".hidden", "folder", "pipe", "absent"})
         EXPECT_FALSE(platform->idFilePresent(name)) << name;  // no list in the tree or the system
@@ -185,23 +226,23 @@ TEST_F(StandIns, IdFileIsTheUsersOwnElseTheTreesElseTheSystemsList) {
     system.writeFile("second/usb.ids", "system\n");
     useSystemUsbIdLists({system.root + "/first/usb.ids", system.root + "/second/usb.ids"});
     EXPECT_TRUE(platform->readIdFile("Usb-id.txt", &bytes));
-    EXPECT_EQ(bytes, "system\n");
+    EXPECT_EQ(bytes.bytes, "system\n");
     EXPECT_EQ(usbIdListRead, system.root + "/second/usb.ids");
 
     tree.writeFile("var/lib/usbutils/usb.ids", "usbutils\n");
     EXPECT_TRUE(platform->readIdFile("pipe", &bytes));
-    EXPECT_EQ(bytes, "usbutils\n");
+    EXPECT_EQ(bytes.bytes, "usbutils\n");
     tree.writeFile("usr/share/hwdata/usb.ids", "hwdata\n");
     EXPECT_TRUE(platform->readIdFile(".hidden", &bytes));
-    EXPECT_EQ(bytes, "hwdata\n");
+    EXPECT_EQ(bytes.bytes, "hwdata\n");
     tree.writeFile("usr/share/misc/usb.ids", "misc\n");
     EXPECT_TRUE(platform->idFilePresent("folder"));
     EXPECT_TRUE(platform->readIdFile("absent", &bytes));
-    EXPECT_EQ(bytes, "misc\n");
+    EXPECT_EQ(bytes.bytes, "misc\n");
 
     std::ofstream("Usb-id.txt") << "1d6b  Linux Foundation\n";
     EXPECT_TRUE(platform->readIdFile("Usb-id.txt", &bytes));
-    EXPECT_EQ(bytes, "1d6b  Linux Foundation\n");
+    EXPECT_EQ(bytes.bytes, "1d6b  Linux Foundation\n");
     EXPECT_EQ(usbIdListRead, "Usb-id.txt");
 
     // A system list that is there but cannot be read is the list in use:

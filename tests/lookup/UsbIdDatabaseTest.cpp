@@ -117,6 +117,59 @@ TEST_F(UsbIdDatabaseTest, LineEndsAreCrLfCrOrLfAndCtrlZEndsTheText) {
     EXPECT_EQ(lookupUsbIds("046D", "C016").productName, notInDataFile);
 }
 
+// The lines from the first that starts with head, as a section reader reads them.
+std::vector<std::string> sectionFrom(const char* head, int lineCount) {
+    std::vector<std::string> lines;
+    UsbIdLine line;
+    if (!findUsbIdLine(head, &line)) return lines;
+    do lines.emplace_back(line.text);
+    while (static_cast<int>(lines.size()) < lineCount && usbIdLineAt(line.next, &line));
+    return lines;
+}
+
+TEST_F(UsbIdDatabaseTest, SectionsAreReadFromTheFirstLineThatStartsWithTheirHead) {
+    useIdFile(
+        "# C 09  in a comment\r\n"
+        "0409  NEC Corp.\r\n"
+        "\t55aa  Hub C 09  in a name\r\n"
+        "C 09  Hub\r"
+        "\t00  Unused\n"
+        "\t01  Single TT\r\n"
+        "C 09  a second hub class\n"
+        "C 0a  CDC Data\x1a"
+        "C 0b  past the end of the text\n");
+    struct Case {
+        const char* head;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"C 09  ", {"C 09  Hub", "\t00  Unused", "\t01  Single TT", "C 09  a second hub class"}},
+        {"C 0a", {"C 0a  CDC Data"}},  // the text ends at Ctrl-Z, and so does its last line
+        {"C 0b", {}},
+        {"55aa", {}},  // inside a line, not at its start
+        {"Hub\r\n\t00", {}},  // a head never holds a line end
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sectionFrom(c.head, 4), c.lines) << c.head;
+    EXPECT_EQ(lookupUsbIds("0409", "55AA").productName, "Hub C 09  in a name");
+    EXPECT_EQ(fakeWorld.idFileReads, 1);
+    // Searched for after a prefix, a head is looked for from the prefix's
+    // first line on, with the same answer.
+    for (const char* prefix : {"C ", "C 0", "55", "Hub"}) {
+        forgetUsbIdDatabase();
+        sectionFrom(prefix, 1);
+        for (const Case& c : cases) EXPECT_EQ(sectionFrom(c.head, 4), c.lines) << prefix << " then " << c.head;
+    }
+}
+
+TEST_F(UsbIdDatabaseTest, SectionsWithoutAListFindNothingAndSayItOnce) {
+    fakeWorld.idFilePresent = false;
+    UsbIdLine line;
+    EXPECT_FALSE(findUsbIdLine("C 09  ", &line));
+    EXPECT_EQ(lookupUsbIds("046D", "C016").vendorName, notInDataFile);
+    EXPECT_EQ(fakeWorld.messageBoxes.size(), 1u);
+}
+
 std::vector<std::string> linesOf(const std::string& bytes) {
     std::vector<std::string> lines;
     for (const std::string_view line : splitUsbIdLines(bytes)) lines.emplace_back(line);

@@ -82,11 +82,11 @@ TEST(SimulatedTexts, WideToAnsiIsWindows1252WithoutBestFit) {
 }
 
 TEST(SimulatedTexts, UsbIdListFromTheMachineOrMissing) {
-    std::string bytes;
+    IdFileBytes bytes;
     load(R"({"usbIds": "046d  Logitech\r\n\tc016  Mouse \u00e9\u20ac\r\n", "usbIdsMissing": false})");
     EXPECT_TRUE(simulatedPlatform.idFilePresent("Usb-id.txt"));
     ASSERT_TRUE(simulatedPlatform.readIdFile("Usb-id.txt", &bytes));
-    EXPECT_EQ(bytes, "046d  Logitech\r\n\tc016  Mouse \xE9?\r\n");  // one byte a character
+    EXPECT_EQ(bytes.bytes, "046d  Logitech\r\n\tc016  Mouse \xE9?\r\n");  // one byte a character
 
     load(R"({"usbIds": {"error": 5}})");  // there, but it cannot be read
     EXPECT_TRUE(simulatedPlatform.idFilePresent("Usb-id.txt"));
@@ -109,10 +109,10 @@ TEST(SimulatedTexts, UsbIdListFromTheCurrentDirectory) {
     std::filesystem::remove(folder / "Usb-id.txt");
     EXPECT_FALSE(simulatedPlatform.idFilePresent("Usb-id.txt"));
     std::ofstream(folder / "Usb-id.txt", std::ios::binary) << "046d  Logitech\r\n";
-    std::string bytes;
+    IdFileBytes bytes;
     EXPECT_TRUE(simulatedPlatform.idFilePresent("Usb-id.txt"));
     EXPECT_TRUE(simulatedPlatform.readIdFile("Usb-id.txt", &bytes));
-    EXPECT_EQ(bytes, "046d  Logitech\r\n");
+    EXPECT_EQ(bytes.bytes, "046d  Logitech\r\n");
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 }

@@ -364,9 +364,9 @@ TEST_F(IdFileTest, OnlyAVisibleOrdinaryFileCountsAndItReadsByteForByte) {
         EXPECT_EQ(simulatedPlatform.idFilePresent(entry.name), entry.present);
     }
 
-    std::string read;
+    IdFileBytes read;
     EXPECT_TRUE(win32Platform.readIdFile("Plain.txt", &read));
-    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(read.bytes, bytes);
     EXPECT_FALSE(win32Platform.readIdFile("Absent.txt", &read));
 }
 
