@@ -106,7 +106,7 @@ def checkDump(resultsDir: pathlib.Path, who: str, machine, privileged: bool, fau
     return [f"{who} dump: {problem}" for problem in problems]
 
 
-def checkTerminal(resultsDir: pathlib.Path, machine):
+def checkTerminal(resultsDir: pathlib.Path, machine, showFigures: bool):
     """The screens along the key sequence of guest/terminal-run."""
     # Three times Down from the root: the first controller, its Port 1, and
     # the keyboard there.
@@ -126,7 +126,7 @@ def checkTerminal(resultsDir: pathlib.Path, machine):
             if text in screen:
                 problems.append(f"terminal UI: the {name} screen still shows {text!r}")
     problems += checkHotplugScreens(resultsDir, firstDevice.text.decode())
-    problems += checkBusyHotplug(resultsDir)
+    problems += checkBusyHotplug(resultsDir, showFigures)
     problems += checkPrivilegeLine(resultsDir)
     status = readText(resultsDir / "terminal.status")
     if status != "0":
@@ -182,13 +182,15 @@ def elapsedMs(resultsDir: pathlib.Path, start: str, end: str):
         return None
 
 
-def checkBusyHotplug(resultsDir: pathlib.Path):
+def checkBusyHotplug(resultsDir: pathlib.Path, showFigures: bool):
     """Two devices at once keep their message; a flood of other events does
-    not hold the rescan back; a storm does not hold the end keys back."""
+    not hold the rescan back; a storm does not hold the end keys back. The
+    figures are printed once, not again for each planted fault."""
     problems = []
     # How soon a plug shows on a quiet machine: a figure, not a check.
-    print(f"hot-plug: the mouse showed {elapsedMs(resultsDir, 'quiet-plugged-ms', 'quiet-shown-ms')} ms "
-          "after the kernel added it")
+    if showFigures:
+        print(f"hot-plug: the mouse showed {elapsedMs(resultsDir, 'quiet-plugged-ms', 'quiet-shown-ms')} ms "
+              "after the kernel added it")
     for name in ("two", "two-later"):
         lines = readText(resultsDir / f"screen-{name}.txt").splitlines()
         if not lines or not lines[-1].startswith("added: ") or "(and 1 more)" not in lines[-1]:
@@ -201,7 +203,8 @@ def checkBusyHotplug(resultsDir: pathlib.Path):
                                     ("SIGTERM in the storm ended vorlank-dump", "storm-term-sent-ms",
                                      "storm-term-ended-ms", STORM_TERM_MS)):
         elapsed = elapsedMs(resultsDir, start, end)
-        print(f"busy machine: {what} after {elapsed} ms (at most {limit})")
+        if showFigures:
+            print(f"busy machine: {what} after {elapsed} ms (at most {limit})")
         if elapsed is None or elapsed > limit:
             problems.append(f"terminal UI: {what} after {elapsed} ms, more than {limit}")
     return problems
@@ -247,7 +250,8 @@ def checkResults(resultsDir: pathlib.Path, fault=None):
     try:
         return (checkDump(resultsDir, "root", machine, True, fault)
                 + checkDump(resultsDir, "user", machine, False, fault)
-                + checkDump(resultsDir, "root-slash", machine, False, fault) + checkTerminal(resultsDir, machine))
+                + checkDump(resultsDir, "root-slash", machine, False, fault)
+                + checkTerminal(resultsDir, machine, fault is None))
     except KeyError as error:
         raise TestFailure(f"the guest's facts are incomplete: {error}")
 
