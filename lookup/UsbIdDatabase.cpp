@@ -17,6 +17,11 @@ bool loadTried = false;
 // one's first line, or npos.
 std::map<std::string, std::size_t, std::less<>> headLines;
 std::set<std::size_t> usedLines;  // starts of the lines the look-ups used
+// The first line of each section ("C ", "HUT ", ...), all found in one pass
+// the first time a section is asked for: the decoded view asks for several,
+// each of which starts near the list's end.
+std::map<std::string, std::size_t, std::less<>> sectionLines;
+bool sectionsIndexed = false;
 
 const char* const missingFileCaption = "Vorlank - Usb-Id file not found";
 const char* const missingFileText =
@@ -102,7 +107,31 @@ std::size_t searchStartFor(std::string_view head) {
     return 0;
 }
 
+// "C ", "HUT ": a section's name (capitals) and one space.
+bool isSectionHead(std::string_view head) {
+    return head.size() >= 2 && head.back() == ' ' &&
+           std::all_of(head.begin(), head.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// A line whose first word is in capitals and ends at a space starts with
+// exactly one section head; the first such line of each is kept.
+void indexSections() {
+    sectionsIndexed = true;
+    firstLineWhere(text, true, [](std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] >= 'A' && text[end] <= 'Z') ++end;
+        if (end > at && end < text.size() && text[end] == ' ')
+            sectionLines.emplace(std::string(text.substr(at, end + 1 - at)), at);
+        return false;
+    });
+}
+
 std::size_t firstLineStartingWith(std::string_view head) {
+    if (isSectionHead(head)) {
+        if (!sectionsIndexed) indexSections();
+        const auto found = sectionLines.find(head);
+        return found == sectionLines.end() ? std::string_view::npos : found->second;
+    }
     const std::size_t from = searchStartFor(head);
     if (from == std::string_view::npos) return from;
     const std::size_t found = firstLineWhere(text.substr(from), true, [head, from](std::size_t at) {
@@ -183,4 +212,6 @@ void forgetUsbIdDatabase() {
     text = std::string_view();
     headLines.clear();
     usedLines.clear();
+    sectionLines.clear();
+    sectionsIndexed = false;
 }

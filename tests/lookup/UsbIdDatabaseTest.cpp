@@ -132,6 +132,8 @@ TEST_F(UsbIdDatabaseTest, SectionsAreReadFromTheFirstLineThatStartsWithTheirHead
         "# C 09  in a comment\r\n"
         "0409  NEC Corp.\r\n"
         "\t55aa  Hub C 09  in a name\r\n"
+        "HUTS 07  a longer head\n"
+        "HUT 07  Keyboard\n"
         "C 09  Hub\r"
         "\t00  Unused\n"
         "\t01  Single TT\r\n"
@@ -146,6 +148,10 @@ TEST_F(UsbIdDatabaseTest, SectionsAreReadFromTheFirstLineThatStartsWithTheirHead
         {"C 09  ", {"C 09  Hub", "\t00  Unused", "\t01  Single TT", "C 09  a second hub class"}},
         {"C 0a", {"C 0a  CDC Data"}},  // the text ends at Ctrl-Z, and so does its last line
         {"C 0b", {}},
+        // A section's head, all of them found in one pass of the list.
+        {"HUT ", {"HUT 07  Keyboard", "C 09  Hub", "\t00  Unused", "\t01  Single TT"}},
+        {"HUTS ", {"HUTS 07  a longer head", "HUT 07  Keyboard", "C 09  Hub", "\t00  Unused"}},
+        {"PHY ", {}},
         {"55aa", {}},  // inside a line, not at its start
         {"Hub\r\n\t00", {}},  // a head never holds a line end
         {"", {}},
@@ -155,7 +161,7 @@ TEST_F(UsbIdDatabaseTest, SectionsAreReadFromTheFirstLineThatStartsWithTheirHead
     EXPECT_EQ(fakeWorld.idFileReads, 1);
     // Searched for after a prefix, a head is looked for from the prefix's
     // first line on, with the same answer.
-    for (const char* prefix : {"C ", "C 0", "55", "Hub"}) {
+    for (const char* prefix : {"C ", "C 0", "55", "Hub", "HUT "}) {
         forgetUsbIdDatabase();
         sectionFrom(prefix, 1);
         for (const Case& c : cases) EXPECT_EQ(sectionFrom(c.head, 4), c.lines) << prefix << " then " << c.head;
