@@ -80,10 +80,23 @@ bool readDescriptorBlocksAt(const NodePlace& place, DescriptorBlocks* blocks) {
 
 DecodedView decodedViewOf(const NodePlace& place, DescriptorBlocks blocks) {
     DecodedView view;
-    addDeviceStrings(place, decodeDeviceDescriptors(blocks), &blocks);
-    const std::vector<DecodedDescriptor> decoded = decodeDeviceDescriptors(blocks);
     view.shown = true;
-    view.text = "Decoded descriptors\r\n" + indentedLines(decodedDescriptorsText(decoded), "  ");
-    view.json = jsonOnOneLine(decodedDescriptorsJson(decoded));
+    view.decoded = decodeDeviceDescriptors(blocks);
+    const std::map<std::uint8_t, std::string> strings = blocks.strings;
+    const std::vector<std::string> needs = blocks.needsAccess;
+    addDeviceStrings(place, view.decoded, &blocks);
+    // Decoded again only where the strings (or what they need) change it.
+    if (blocks.strings != strings || blocks.needsAccess != needs)
+        view.decoded = decodeDeviceDescriptors(blocks);
     return view;
+}
+
+const std::string& decodedViewText(DecodedView& view) {
+    if (!view.text) view.text = "Decoded descriptors\r\n" + indentedLines(decodedDescriptorsText(view.decoded), "  ");
+    return *view.text;
+}
+
+const std::string& decodedViewJson(DecodedView& view) {
+    if (!view.json) view.json = jsonOnOneLine(decodedDescriptorsJson(view.decoded));
+    return *view.json;
 }

@@ -3,15 +3,20 @@
 // its place (HostedPlatform.h), shown below the node's details.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "descriptors/decoding/DecodedDescriptors.h"
 #include "platform/DescriptorBlocks.h"
 #include "platform/NodePlace.h"
 
+// Its text and JSON are made when first asked: a dump needs one of them.
 struct DecodedView {
     bool shown = false;  // the platform gave blocks for the place
-    std::string text;  // UTF-8 report lines (CR LF) under a heading line, indented a level
-    std::string json;  // the decoded JSON array on one line
+    std::vector<DecodedDescriptor> decoded;
+    std::optional<std::string> text;
+    std::optional<std::string> json;
 };
 
 // The raw blocks the hosted platform gives for the place; false where it
@@ -20,3 +25,9 @@ bool readDescriptorBlocksAt(const NodePlace& place, DescriptorBlocks* blocks);
 
 // Reads the strings the blocks' fields name, and decodes them.
 DecodedView decodedViewOf(const NodePlace& place, DescriptorBlocks blocks);
+
+// UTF-8 report lines (CR LF) under a heading line, indented a level.
+const std::string& decodedViewText(DecodedView& view);
+
+// The decoded JSON array on one line.
+const std::string& decodedViewJson(DecodedView& view);

@@ -23,7 +23,8 @@ struct ReadDetails {
     // Read only when the text or the JSON is asked for: a tree that shows
     // each device's speed needs the fields alone, and no control request.
     bool descriptorsRead = false;
-    DecodedView descriptors;  // its text in the reports' character set
+    DecodedView descriptors;
+    std::optional<std::string> descriptorsText;  // in the reports' character set, once asked
 };
 
 std::map<std::intptr_t, ReadDetails> detailsByNode;
@@ -79,7 +80,6 @@ ReadDetails* readDetailsWithDescriptorsOf(std::intptr_t node) {
     if (read == nullptr || read->descriptorsRead || readAll) return read;
     read->descriptorsRead = true;
     if (read->hasBlocks) read->descriptors = decodedViewOf(nodePlace(static_cast<std::int32_t>(node)), read->blocks);
-    if (read->descriptors.shown) read->descriptors.text = hostedPlatform->reportText("\r\n" + read->descriptors.text);
     return read;
 }
 
@@ -129,15 +129,19 @@ std::string detailsReportOfNode(std::intptr_t node) {
     ReadDetails* read = readDetailsWithDescriptorsOf(node);
     if (read == nullptr) return std::string();
     if (!read->reportText) read->reportText = hostedPlatform->reportText(detailsReportText(read->fields));
-    return *read->reportText + read->descriptors.text;
+    if (!read->descriptorsText)
+        read->descriptorsText = read->descriptors.shown
+                                    ? hostedPlatform->reportText("\r\n" + decodedViewText(read->descriptors))
+                                    : std::string();
+    return *read->reportText + *read->descriptorsText;
 }
 
 // The descriptors go last, after every field the details had before them.
 std::string detailsJsonOfNode(std::intptr_t node) {
-    const ReadDetails* read = readDetailsWithDescriptorsOf(node);
+    ReadDetails* read = readDetailsWithDescriptorsOf(node);
     if (read == nullptr) return detailsJsonObject({});
     std::string json = detailsJsonObject(read->fields);
     if (!read->descriptors.shown) return json;
     json.pop_back();
-    return json + (json.size() > 1 ? ", " : "") + "\"descriptors\": " + read->descriptors.json + "}";
+    return json + (json.size() > 1 ? ", " : "") + "\"descriptors\": " + decodedViewJson(read->descriptors) + "}";
 }
