@@ -13,6 +13,7 @@ namespace {
 IdFileBytes list;  // the file as the table handed it over, kept for the run
 std::string_view text;  // its bytes up to the first Ctrl-Z
 bool loadTried = false;
+std::uint64_t listGeneration = 1;  // a new one for each run's list
 // The heads the run searched for (vendor IDs among them): the start of each
 // one's first line, or npos.
 std::map<std::string, std::size_t, std::less<>> headLines;
@@ -206,7 +207,10 @@ std::string usedUsbIdLines() {
     return lines;
 }
 
+std::uint64_t usbIdListGeneration() { return listGeneration; }
+
 void forgetUsbIdDatabase() {
+    ++listGeneration;
     loadTried = false;
     list = IdFileBytes{};
     text = std::string_view();

@@ -73,5 +73,9 @@ bool usbIdListLoaded();
 // same rules, one at a time.
 std::vector<std::string_view> splitUsbIdLines(std::string_view bytes);
 
+// Changes whenever the list is forgotten: what was found in one list is
+// kept by its readers for as long as this stays the same.
+std::uint64_t usbIdListGeneration();
+
 // Forgets the load, as a new run would; for tests and benchmarks only.
 void forgetUsbIdDatabase();

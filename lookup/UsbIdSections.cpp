@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <map>
 #include <span>
 
 #include "lookup/UsbIdDatabase.h"
@@ -106,32 +107,50 @@ std::string nameOnPath(std::string_view topPrefix, std::size_t topDigits, std::s
     return nameAfter(line.text, after);
 }
 
+// The names found in this run's list, by prefix and path: the decoded view
+// asks the same usages and classes of every device of a kind.
+std::string cachedNameOnPath(std::string_view topPrefix, std::size_t topDigits, std::span<const std::uint32_t> path,
+                             std::size_t childDigits) {
+    static std::map<std::string, std::string, std::less<>> found;
+    static std::uint64_t foundIn = 0;
+    if (foundIn != usbIdListGeneration()) {
+        found.clear();
+        foundIn = usbIdListGeneration();
+    }
+    std::string key(topPrefix);
+    key += static_cast<char>('0' + topDigits);
+    for (const std::uint32_t step : path) key.append(reinterpret_cast<const char*>(&step), sizeof step);
+    const auto kept = found.find(key);
+    if (kept != found.end()) return kept->second;
+    return found.emplace(std::move(key), nameOnPath(topPrefix, topDigits, path, childDigits)).first->second;
+}
+
 std::string sectionPrefix(std::string_view section) { return std::string(section) + " "; }
 
 }  // namespace
 
 std::string usbIdSectionName(std::string_view section, std::uint32_t key) {
     const std::array path{key};
-    return nameOnPath(sectionPrefix(section), 0, path, 0);
+    return cachedNameOnPath(sectionPrefix(section), 0, path, 0);
 }
 
 std::string usbIdSectionName(std::string_view section, std::uint32_t key, std::uint32_t subKey) {
     const std::array path{key, subKey};
-    return nameOnPath(sectionPrefix(section), 0, path, 0);
+    return cachedNameOnPath(sectionPrefix(section), 0, path, 0);
 }
 
 std::string usbIdSectionName(std::string_view section, std::uint32_t key, std::uint32_t subKey,
                              std::uint32_t subSubKey) {
     const std::array path{key, subKey, subSubKey};
-    return nameOnPath(sectionPrefix(section), 0, path, 0);
+    return cachedNameOnPath(sectionPrefix(section), 0, path, 0);
 }
 
 std::string usbIdVendorName(std::uint16_t vendor) {
     const std::array path{std::uint32_t{vendor}};
-    return nameOnPath("", 4, path, 4);
+    return cachedNameOnPath("", 4, path, 4);
 }
 
 std::string usbIdProductName(std::uint16_t vendor, std::uint16_t product) {
     const std::array path{std::uint32_t{vendor}, std::uint32_t{product}};
-    return nameOnPath("", 4, path, 4);
+    return cachedNameOnPath("", 4, path, 4);
 }
