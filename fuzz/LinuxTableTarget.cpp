@@ -1,7 +1,10 @@
 // The Linux table over a copy of the QEMU capture (FuzzTree.h) whose files
 // take the input's bytes: each record of the input picks a file (most often
 // one that a scan opens; the PCI and USB ID lists among them) and gives its
-// new bytes. The whole scan runs over it, then every file is put back.
+// new bytes. The whole scan runs over it, then every file is put back. The
+// input's last byte chooses (bit 0) whether the checks follow, reading
+// every node's details and descriptors from the same bytes: they cost twice
+// the scan, and the kernel-details target reads those files on its own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,15 +21,18 @@ namespace {
 
 // The dump's formatting has targets of its own. The run is forgotten after
 // the scan, so that an input frees what it allocates.
-void scanTree() {
+void scanTree(bool checked) {
     std::string message;
     if (useLinuxTableOverFuzzTree(&message)) {
-        // The checks read every node's details and descriptors from the same bytes.
-        runFirstScan([] {
-            forgetDetailsOfNodes();
-            checkNodesOfScan();
-        });
-        problemsJson();
+        if (checked) {
+            runFirstScan([] {
+                forgetDetailsOfNodes();
+                checkNodesOfScan();
+            });
+            problemsJson();
+        } else {
+            runFirstScan();
+        }
     }
     resetRunState();
 }
@@ -34,7 +40,7 @@ void scanTree() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    makeFuzzTree(scanTree);
+    makeFuzzTree([] { scanTree(true); });
     return 0;
 }
 
@@ -44,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& file = pickTreeFile(in.word());
         rewriteTreeFile(file, in.bytes(in.word() % 1024));
     }
-    scanTree();
+    scanTree(size > 0 && (data[size - 1] & 1) != 0);
     undoTreeChanges();
     return 0;
 }
