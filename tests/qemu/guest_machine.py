@@ -144,10 +144,11 @@ def stormStep(monitor: socket.socket, step: int):
     drain(monitor)
 
 
-def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int):
+def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int,
+                   requests: list):
     """Runs QEMU to its end, answering the guest's hot-plug requests."""
     guest = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    pending = list(HOTPLUG_REQUESTS)
+    pending = list(requests)
     answeredLines = 0
     storm, stormSteps, nextStep = None, 0, 0.0
     deadline = time.monotonic() + timeoutSeconds
@@ -181,9 +182,10 @@ def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path
 
 def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path, devices: list = None,
          deviceCount: int = TOPOLOGY_DEVICES, timeoutSeconds: int = BOOT_TIMEOUT_SECONDS,
-         settleSeconds: int = 150, bootArguments: str = "") -> pathlib.Path:
+         settleSeconds: int = 150, bootArguments: str = "", hotplugRequests: list = None) -> pathlib.Path:
     """Runs the guest once (with the test's topology unless devices gives
-    other QEMU arguments); returns the folder holding what it wrote."""
+    other QEMU arguments, and the test's hot-plug requests unless
+    hotplugRequests gives others); returns the folder holding what it wrote."""
     outDisk = workDir / "out.img"
     makeDisk(outDisk, 32)
     makeDisk(workDir / "stick.img", 4)
@@ -201,7 +203,8 @@ def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path, devices: list =
                "-monitor", f"unix:{monitorSocket},server=on,wait=off"] + (devices or topology(workDir))
     (workDir / "qemu-command.txt").write_text(" ".join(command) + "\n")
     try:
-        answer = runWithHotplug(command, serialLog, monitorSocket, timeoutSeconds)
+        answer = runWithHotplug(command, serialLog, monitorSocket, timeoutSeconds,
+                                HOTPLUG_REQUESTS if hotplugRequests is None else hotplugRequests)
     except subprocess.TimeoutExpired:
         raise TestFailure(f"the guest did not power off within {timeoutSeconds} s; "
                           f"its console: {serialTail(serialLog)}")
