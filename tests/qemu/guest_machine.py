@@ -145,17 +145,29 @@ def stormStep(monitor: socket.socket, step: int):
 
 
 def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int,
-                   requests: list):
-    """Runs QEMU to its end, answering the guest's hot-plug requests."""
-    guest = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                   outputLog: pathlib.Path, requests: list):
+    """Runs QEMU to its end, answering the guest's hot-plug requests. Its
+    own output goes to outputLog: a pipe nobody reads while the guest runs
+    fills up with QEMU's warnings, and QEMU, blocked writing, freezes the guest."""
+    with outputLog.open("wb") as output:
+        guest = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
+        try:
+            answerHotplugRequests(guest, command, serialLog, monitorSocket, timeoutSeconds, requests)
+        finally:
+            if guest.poll() is None:
+                guest.kill()
+            guest.wait()
+    return subprocess.CompletedProcess(command, guest.returncode, b"", outputLog.read_bytes())
+
+
+def answerHotplugRequests(guest, command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int,
+                          requests: list):
     pending = list(requests)
     answeredLines = 0
     storm, stormSteps, nextStep = None, 0, 0.0
     deadline = time.monotonic() + timeoutSeconds
     while guest.poll() is None:
         if time.monotonic() > deadline:
-            guest.kill()
-            guest.wait()
             raise subprocess.TimeoutExpired(command, timeoutSeconds)
         lines = serialLog.read_text(errors="replace").splitlines() if serialLog.exists() else []
         for at in range(answeredLines, len(lines)):
@@ -176,8 +188,6 @@ def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path
                 stormSteps += 1
                 nextStep += STORM_STEP_SECONDS
         time.sleep(0.02 if storm is not None else 0.1)
-    stdout, stderr = guest.communicate()
-    return subprocess.CompletedProcess(command, guest.returncode, stdout, stderr)
 
 
 def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path, devices: list = None,
@@ -203,7 +213,7 @@ def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path, devices: list =
                "-monitor", f"unix:{monitorSocket},server=on,wait=off"] + (devices or topology(workDir))
     (workDir / "qemu-command.txt").write_text(" ".join(command) + "\n")
     try:
-        answer = runWithHotplug(command, serialLog, monitorSocket, timeoutSeconds,
+        answer = runWithHotplug(command, serialLog, monitorSocket, timeoutSeconds, workDir / "qemu-output.txt",
                                 HOTPLUG_REQUESTS if hotplugRequests is None else hotplugRequests)
     except subprocess.TimeoutExpired:
         raise TestFailure(f"the guest did not power off within {timeoutSeconds} s; "
