@@ -77,6 +77,8 @@ def printPlugs(results: pathlib.Path, rounds: int, whyNot: str, commandMedians: 
         print(f"{timeRow(name, values)}{failedNote(failures, name)}")
     printPlugRatios(medians, commandMedians)
     printCaptureInterval(results / "plugs-captures.txt")
+    if failures:
+        printTimerReasons(results / "plugs-stderr.txt")
 
 
 def printPlugRatios(medians: dict, commandMedians: dict):
@@ -105,3 +107,12 @@ def printCaptureInterval(path: pathlib.Path):
     if captures > waits:
         print(f"the pane was captured every {microseconds / 1000 / (captures - waits):.0f} ms on average "
               f"({captures} captures in {waits} waits for a screen)")
+
+
+def printTimerReasons(path: pathlib.Path):
+    """Why the screens that did not come did not, as pane-timer said, each once."""
+    reasons = list(dict.fromkeys(path.read_text().splitlines())) if path.exists() else []
+    if reasons:
+        print("of the screens that did not come:")
+    for reason in reasons:
+        print(f"  {reason}")
