@@ -14,9 +14,10 @@
 // capture is taken, for the caller to make the change only then; --screen
 // FILE gets the capture that passed. Prints the microseconds from START to
 // the moment before that capture, the captures taken since START and the
-// microseconds from the first of them to the last. Exit status 1, with the reason, when the
-// start or the screen does not come within 30 s or tmux fails; 2 for a wrong
-// command line.
+// microseconds from the first of them to the last. Exit status 1, with the
+// reason, when the start or the screen does not come within 30 s or tmux
+// fails; 3 when tmux gave no first capture, before anything was timed or
+// sent (the caller may try again); 2 for a wrong command line.
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -149,11 +150,16 @@ private:
         }
     }
 
-    // Closing its input detaches the client; the session goes on.
+    // Closing its input detaches the client; the session goes on. A client
+    // that does not end within a second is ended, so that the caller's wait
+    // for this program always ends.
     void stop() {
         if (toTmux >= 0) close(toTmux);
         if (fromTmux >= 0) close(fromTmux);
-        if (child > 0) waitpid(child, nullptr, 0);
+        for (int tries = 0; child > 0 && waitpid(child, nullptr, WNOHANG) == 0; ++tries) {
+            if (tries == 100) kill(child, SIGKILL);
+            usleep(10'000);
+        }
         toTmux = fromTmux = -1;
         child = -1;
     }
@@ -201,10 +207,12 @@ bool validStart(const std::string& start) {
            start.rfind("goes:", 0) == 0;
 }
 
-int fail(const char* reason) {
+int fail(const char* reason, int status = 1) {
     std::fprintf(stderr, "pane-timer: %s\n", reason);
-    return 1;
+    return status;
 }
+
+constexpr int noFirstLook = 3;
 
 }  // namespace
 
@@ -218,11 +226,11 @@ int main(int argc, char** argv) {
     }
     signal(SIGPIPE, SIG_IGN);  // a tmux that ended is an answer that never comes
     ControlClient client;
-    if (!client.start(options->tmux, options->socket)) return fail("tmux could not be started");
+    if (!client.start(options->tmux, options->socket)) return fail("tmux could not be started", noFirstLook);
     // Without the pane's output as notifications there is less to read past.
     client.command("refresh-client -f no-output");
     const std::optional<std::string> before = client.command("capture-pane -p");
-    if (!before) return fail("tmux gave no capture of the pane");
+    if (!before) return fail("tmux gave no first capture of the pane", noFirstLook);
     if (!options->ready.empty()) std::ofstream(options->ready).put('\n');
     const std::optional<std::int64_t> started = waitForStart(options->start, client);
     if (!started) return fail("the change did not start within 30 s");

@@ -77,8 +77,7 @@ def printPlugs(results: pathlib.Path, rounds: int, whyNot: str, commandMedians: 
         print(f"{timeRow(name, values)}{failedNote(failures, name)}")
     printPlugRatios(medians, commandMedians)
     printCaptureInterval(results / "plugs-captures.txt")
-    if failures:
-        printTimerReasons(results / "plugs-stderr.txt")
+    printTimerReasons(results)
 
 
 def printPlugRatios(medians: dict, commandMedians: dict):
@@ -109,10 +108,13 @@ def printCaptureInterval(path: pathlib.Path):
               f"({captures} captures in {waits} waits for a screen)")
 
 
-def printTimerReasons(path: pathlib.Path):
-    """Why the screens that did not come did not, as pane-timer said, each once."""
+def printTimerReasons(results: pathlib.Path):
+    """What pane-timer said when a screen did not come, each once; a first
+    look that failed and was tried again is said too."""
+    path = results / "plugs-stderr.txt"
     reasons = list(dict.fromkeys(path.read_text().splitlines())) if path.exists() else []
-    if reasons:
-        print("of the screens that did not come:")
+    if not reasons:
+        return
+    print(f"pane-timer said ({results / 'plugs-state.txt'} has the guest's processes at each screen that did not come):")
     for reason in reasons:
         print(f"  {reason}")
