@@ -205,7 +205,7 @@ def bootGuest(options, plugs: int) -> (pathlib.Path, int):
                                            HERE / "guest-init", files)
     topology = benchTopology(options.work)
     started = time.monotonic()
-    # Rounds take about 12 s each in TCG, hot-plug rounds about 40 s;
+    # Rounds take about 12 s each in TCG, hot-plug rounds about a minute;
     # settling 66 devices about a minute.
     results = guest_machine.boot(kernel, initramfs, options.work, topology.arguments, topology.devices,
                                  timeoutSeconds=600 + 40 * options.rounds + 120 * plugs, settleSeconds=300,

@@ -28,7 +28,7 @@ RESCAN_BESIDE = {"vorlank(root)": "lsusb-t(root)", "vorlank(user)": "lsusb-t(use
 
 
 def plugRounds(rounds: int) -> int:
-    """Each round plugs once for each tool, about 40 s a round in TCG."""
+    """Each round plugs once for each tool, about a minute a round in TCG."""
     return max(5, rounds // 2)
 
 
