@@ -88,14 +88,17 @@ fuzz: deps-fuzz build-fuzz
 bench: deps build-linux
 	build/linux/bench/Release/vorlank-bench
 
-# vorlank-dump beside Debian's lsusb on a real kernel in a QEMU guest; a
+# vorlank-dump beside Debian's lsusb on a real kernel in a QEMU guest, then
+# the terminal UI's hot-plug and rescan beside watch -n 1 lsusb -t; a
 # benchmark, never part of make test. BENCH_ROUNDS sets the rounds (at least
-# 15); BENCH_BEFORE=PATH times an earlier vorlank-dump beside this one.
+# 15; the hot-plug stage has half as many, at least 5); BENCH_BEFORE=PATH
+# times an earlier vorlank-dump beside this one.
 BENCH_ROUNDS ?= 15
 bench-live: deps build-linux
-	python3 -B bench/live/live_bench.py --dump build/bin/vorlank-dump \
+	python3 -B bench/live/live_bench.py --dump build/bin/vorlank-dump --terminal build/bin/vorlank \
 		--runner build/linux/bench/Release/vorlank-live-bench-runner \
 		--floor build/linux/bench/Release/vorlank-live-floor-reader \
+		--pane-timer build/linux/bench/Release/vorlank-live-pane-timer \
 		--cache build/qemu-cache --work build/linux/bench/live --rounds $(BENCH_ROUNDS) \
 		$(if $(BENCH_BEFORE),--before $(BENCH_BEFORE))
 

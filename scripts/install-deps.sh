@@ -18,7 +18,7 @@ testOnly=(
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
     qemu-system-x86 busybox-static cpio python3
     man-db groff-base lintian bash-completion
-    strace libusb-1.0-0
+    strace libusb-1.0-0 procps
 )
 
 profile=${1:-test}

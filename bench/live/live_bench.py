@@ -8,6 +8,8 @@ vorlank-dump, Debian's lsusb (usbutils, with its libraries and the udev
 hardware database it names devices from) and strace, and times every
 command in interleaved rounds in one boot. Prints min, median and max per
 command, ratios of medians and system calls per device (strace -c -f).
+Then, in the same boot, the terminal UI's reaction to a mouse plugged in
+and taken out, and its rescan, beside watch -n 1 lsusb -t (bench/live/guest-plugs).
 
 A benchmark, not a test: it fails only when the guest gives no figures.
 """
@@ -28,6 +30,8 @@ from guest_tools import TestFailure, TestSkipped  # noqa: E402
 import guest_image  # noqa: E402
 import guest_machine  # noqa: E402
 from guest_usbutils import hwdbOf, lsusbOf, prepareUsbutils  # noqa: E402
+import plug_stage  # noqa: E402
+from time_table import failedNote, readTimes, tableHeader, timeRow  # noqa: E402
 
 STRACE = pathlib.Path("/usr/bin/strace")
 USB_IDS = pathlib.Path("/usr/share/misc/usb.ids")
@@ -160,8 +164,10 @@ def fixedAddressCommandList(commands: str) -> str:
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dump", type=pathlib.Path, required=True, help="vorlank-dump (Release)")
+    parser.add_argument("--terminal", type=pathlib.Path, required=True, help="vorlank, the terminal UI (Release)")
     parser.add_argument("--runner", type=pathlib.Path, required=True, help="the guest's bench-runner")
     parser.add_argument("--floor", type=pathlib.Path, required=True, help="the guest's floor-reader")
+    parser.add_argument("--pane-timer", type=pathlib.Path, required=True, help="the guest's pane-timer")
     parser.add_argument("--cache", type=pathlib.Path, required=True, help="the QEMU test's cache folder")
     parser.add_argument("--work", type=pathlib.Path, required=True, help="folder for this run")
     parser.add_argument("--rounds", type=int, default=15)
@@ -170,7 +176,7 @@ def arguments():
     return parser.parse_args()
 
 
-def bootGuest(options) -> (pathlib.Path, int):
+def bootGuest(options, plugs: int) -> (pathlib.Path, int):
     guest_machine.checkQemuRuns()
     if not STRACE.exists():
         raise TestFailure(f"{STRACE} is missing (Debian package strace; make deps installs it)")
@@ -182,12 +188,15 @@ def bootGuest(options) -> (pathlib.Path, int):
                 "lsusb": lsusbOf(usbutils), "strace": STRACE}
     if options.before:
         programs["vorlank-dump-before"] = options.before
+    if plugs:
+        programs.update({"vorlank": options.terminal, "pane-timer": options.pane_timer, "tmux": plug_stage.TMUX,
+                         "watch": plug_stage.WATCH})
     commands = options.work / "bench-commands.txt"
     commands.write_text(commandList(options.before is not None))
     fixedCommands = options.work / "bench-commands-fixed.txt"
     fixedCommands.write_text(fixedAddressCommandList(commands.read_text()))
     files = {"/etc/udev/hwdb.bin": hwdbOf(usbutils), "/etc/bench-commands": commands,
-             "/etc/bench-commands-fixed": fixedCommands}
+             "/etc/bench-commands-fixed": fixedCommands, "/etc/bench-plugs": HERE / "guest-plugs"}
     if USB_IDS.exists():
         files["/etc/bench-usb.ids"] = USB_IDS   # the run folder's Usb-id.txt
     if PCI_IDS.exists():
@@ -196,27 +205,15 @@ def bootGuest(options) -> (pathlib.Path, int):
                                            HERE / "guest-init", files)
     topology = benchTopology(options.work)
     started = time.monotonic()
-    # Rounds take about 12 s each in TCG; settling 66 devices about a minute.
+    # Rounds take about 12 s each in TCG, hot-plug rounds about a minute;
+    # settling 66 devices about a minute.
     results = guest_machine.boot(kernel, initramfs, options.work, topology.arguments, topology.devices,
-                                 timeoutSeconds=600 + 40 * options.rounds, settleSeconds=300,
-                                 bootArguments=f"vorlank.rounds={options.rounds}")
+                                 timeoutSeconds=600 + 40 * options.rounds + 120 * plugs, settleSeconds=300,
+                                 bootArguments=f"vorlank.rounds={options.rounds} vorlank.plugs={plugs} "
+                                               f"vorlank.plugport={plug_stage.PLUG_PORT}",
+                                 hotplugRequests=plug_stage.plugRequests(plugs))
     print(f"guest ran {time.monotonic() - started:.0f} s ({kernel.release}); results in {results}")
     return results, topology.devices
-
-
-def readTimes(results: pathlib.Path, fileName: str = "times.txt"):
-    times, failures, order = {}, {}, []
-    path = results / fileName
-    if not path.exists():
-        return order, times, failures
-    for line in path.read_text().splitlines():
-        name, _, microseconds, status = line.split("\t")
-        if name not in times:
-            order.append(name)
-        times.setdefault(name, []).append(int(microseconds) / 1000)
-        if status != "0":
-            failures[name] = failures.get(name, 0) + 1
-    return order, times, failures
 
 
 def systemCalls(results: pathlib.Path, name: str):
@@ -254,17 +251,15 @@ def hostMachine() -> str:
 
 def printTimes(results: pathlib.Path, fileName: str, listed: list) -> dict:
     """The table of one pass; the medians by command."""
-    order, times, failures = readTimes(results, fileName)
-    print(f"{'command':36} {'runs':>4} {'min ms':>9} {'median ms':>10} {'max ms':>9} {'calls':>7} {'calls/dev':>9}")
+    order, times, failures = readTimes(results / fileName)
+    print(f"{tableHeader('command')} {'calls':>7} {'calls/dev':>9}")
     medians = {}
     for name in order:
-        values = times[name]
-        medians[name] = statistics.median(values)
+        medians[name] = statistics.median(times[name])
         calls = systemCalls(results, name)
         perDevice = f"{calls / len(listed):.1f}" if calls is not None and listed else "-"
-        failed = f"  ({failures[name]} failed)" if name in failures else ""
-        print(f"{name:36} {len(values):4} {min(values):9.1f} {medians[name]:10.1f} {max(values):9.1f} "
-              f"{calls if calls is not None else '-':>7} {perDevice:>9}{failed}")
+        print(f"{timeRow(name, times[name])} {calls if calls is not None else '-':>7} {perDevice:>9}"
+              f"{failedNote(failures, name)}")
     print()
     return medians
 
@@ -290,14 +285,15 @@ def printRatios(medians: dict):
             print(f"  {mine} / {theirs} = {medians[mine] / medians[theirs]:.2f}")
 
 
-def report(results: pathlib.Path, devices: int, rounds: int):
+def report(results: pathlib.Path, devices: int, rounds: int, plugs: int, whyNoPlugs: str):
     listed = (results / "devices.txt").read_text().split() if (results / "devices.txt").exists() else []
     print(f"host: {hostMachine()}")
     print(f"guest: QEMU TCG, {len(listed)} USB devices in sysfs ({devices} expected, root hubs included), "
           f"{rounds} interleaved rounds in one boot")
     print()
-    printRatios(printTimes(results, "times.txt", listed))
-    fixed = readTimes(results, "times-fixed.txt")[1]
+    medians = printTimes(results, "times.txt", listed)
+    printRatios(medians)
+    fixed = readTimes(results / "times-fixed.txt")[1]
     if fixed:
         print()
         print(f"the same boot, address space randomization off ({len(next(iter(fixed.values())))} rounds):")
@@ -318,16 +314,19 @@ def report(results: pathlib.Path, devices: int, rounds: int):
         if before.exists():
             same = "the same bytes as" if before.read_bytes() == dump else "NOT the same bytes as"
             print(f"vorlank-dump --json as {name}: {len(dump)} bytes, {same} the earlier vorlank-dump's")
+    plug_stage.printPlugs(results, plugs, whyNoPlugs, medians)
 
 
 def main() -> int:
     options = arguments()
     try:
-        results, devices = bootGuest(options)
+        whyNoPlugs = plug_stage.missingTool()
+        plugs = 0 if whyNoPlugs else plug_stage.plugRounds(options.rounds)
+        results, devices = bootGuest(options, plugs)
         if not (results / "times.txt").exists():
             raise TestFailure(f"the guest wrote no times; its console: "
                               f"{guest_machine.serialTail(options.work / 'serial.log')}")
-        report(results, devices, options.rounds)
+        report(results, devices, options.rounds, plugs, whyNoPlugs)
     except TestSkipped as skipped:
         print(f"bench-live cannot run here: {skipped}")
         return 1

@@ -145,14 +145,14 @@ def stormStep(monitor: socket.socket, step: int):
 
 
 def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int,
-                   outputLog: pathlib.Path):
+                   outputLog: pathlib.Path, requests: list):
     """Runs QEMU to its end, answering the guest's hot-plug requests. Its
     own output goes to outputLog: a pipe nobody reads while the guest runs
     fills up with QEMU's warnings, and QEMU, blocked writing, freezes the guest."""
     with outputLog.open("wb") as output:
         guest = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
         try:
-            answerHotplugRequests(guest, command, serialLog, monitorSocket, timeoutSeconds)
+            answerHotplugRequests(guest, command, serialLog, monitorSocket, timeoutSeconds, requests)
         finally:
             if guest.poll() is None:
                 guest.kill()
@@ -160,8 +160,9 @@ def runWithHotplug(command, serialLog: pathlib.Path, monitorSocket: pathlib.Path
     return subprocess.CompletedProcess(command, guest.returncode, b"", outputLog.read_bytes())
 
 
-def answerHotplugRequests(guest, command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int):
-    pending = list(HOTPLUG_REQUESTS)
+def answerHotplugRequests(guest, command, serialLog: pathlib.Path, monitorSocket: pathlib.Path, timeoutSeconds: int,
+                          requests: list):
+    pending = list(requests)
     answeredLines = 0
     storm, stormSteps, nextStep = None, 0, 0.0
     deadline = time.monotonic() + timeoutSeconds
@@ -191,9 +192,10 @@ def answerHotplugRequests(guest, command, serialLog: pathlib.Path, monitorSocket
 
 def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path, devices: list = None,
          deviceCount: int = TOPOLOGY_DEVICES, timeoutSeconds: int = BOOT_TIMEOUT_SECONDS,
-         settleSeconds: int = 150, bootArguments: str = "") -> pathlib.Path:
+         settleSeconds: int = 150, bootArguments: str = "", hotplugRequests: list = None) -> pathlib.Path:
     """Runs the guest once (with the test's topology unless devices gives
-    other QEMU arguments); returns the folder holding what it wrote."""
+    other QEMU arguments, and the test's hot-plug requests unless
+    hotplugRequests gives others); returns the folder holding what it wrote."""
     outDisk = workDir / "out.img"
     makeDisk(outDisk, 32)
     makeDisk(workDir / "stick.img", 4)
@@ -211,7 +213,8 @@ def boot(kernel, initramfs: pathlib.Path, workDir: pathlib.Path, devices: list =
                "-monitor", f"unix:{monitorSocket},server=on,wait=off"] + (devices or topology(workDir))
     (workDir / "qemu-command.txt").write_text(" ".join(command) + "\n")
     try:
-        answer = runWithHotplug(command, serialLog, monitorSocket, timeoutSeconds, workDir / "qemu-output.txt")
+        answer = runWithHotplug(command, serialLog, monitorSocket, timeoutSeconds, workDir / "qemu-output.txt",
+                                HOTPLUG_REQUESTS if hotplugRequests is None else hotplugRequests)
     except subprocess.TimeoutExpired:
         raise TestFailure(f"the guest did not power off within {timeoutSeconds} s; "
                           f"its console: {serialTail(serialLog)}")
