@@ -183,16 +183,6 @@ UsbIdNames lookupUsbIds(const std::string& vendorHex, const std::string& product
     return names;
 }
 
-std::string lookupUsbIdClassName(std::uint8_t classCode) {
-    static const char digits[] = "0123456789abcdef";
-    const char head[] = {'C', ' ', digits[classCode >> 4], digits[classCode & 15], ' ', ' ', '\0'};
-    UsbIdLine line;
-    // The section's first line first, so that each class is searched from there.
-    if (!findUsbIdLine("C ", &line) || !findUsbIdLine(head, &line)) return std::string();
-    usedLines.insert(line.start);
-    return std::string(line.text.substr(6));
-}
-
 void useMissingIdListNote(const std::string& note) { missingFileNote = note; }
 
 void countUsbIdLineAsUsed(std::size_t lineStart) { usedLines.insert(lineStart); }

@@ -55,11 +55,6 @@ bool usbIdLineAt(std::size_t offset, UsbIdLine* line);
 // its path, each counted, give the same answer from the used lines alone.
 void countUsbIdLineAsUsed(std::size_t lineStart);
 
-// The name of the ID list's device class ("C 03  Human Interface Device"),
-// from the list the run has loaded; empty where it names none. The line
-// counts as used, so that a capture's list names the class too.
-std::string lookupUsbIdClassName(std::uint8_t classCode);
-
 // A line that the box saying the list is missing adds from now on, on a
 // system that has the list to install (empty, as at start: the box as
 // vorlank.exe shows it). The front end gives it before each scan.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lookup/UsbIdDatabase.h"
+#include "lookup/UsbIdSections.h"
 #include "model/ReportLines.h"
 #include "platform/common/DetailValues.h"
 
@@ -38,7 +38,7 @@ void nameClassOf(NodeDetails& record) {
         found->json.find_first_not_of("0123456789") != std::string::npos)
         return;
     const std::string name =
-        lookupUsbIdClassName(static_cast<std::uint8_t>(std::strtoul(found->json.c_str(), nullptr, 10) & 0xFF));
+        usbIdSectionName("C", static_cast<std::uint32_t>(std::strtoul(found->json.c_str(), nullptr, 10) & 0xFF));
     if (!name.empty()) record.insert(found + 1, textField("class_name", "Class name", name));
 }
 

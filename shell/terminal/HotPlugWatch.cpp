@@ -1,5 +1,7 @@
 #include "shell/terminal/HotPlugWatch.h"
 
+#include <optional>
+
 #include "platform/HostedPlatform.h"
 #include "platform/common/MemoryTree.h"
 #include "shell/terminal/RescanTimer.h"
@@ -22,8 +24,7 @@ constexpr std::int64_t burstGapMs = 1500;
 std::wstring lastChange;
 TreeSnapshot before;
 TreeSnapshot beforeBurst;
-std::int64_t lastScanEndMs = 0;
-bool scannedBefore = false;
+std::optional<std::int64_t> lastScanEndMs;  // none before the watch's first rescan
 int reportTopBefore = 0;
 
 }  // namespace
@@ -32,7 +33,7 @@ void startHotPlugWatch() {
     deviceEvents = hostedPlatform != nullptr ? hostedPlatform->openDeviceEvents() : -1;
     timer = RescanTimer{};
     lastChange.clear();
-    scannedBefore = false;
+    lastScanEndMs.reset();
 }
 
 void endHotPlugWatch() {
@@ -52,7 +53,7 @@ void hotPlugRescanStarted() { startRescan(timer); }
 
 void beforeHotPlugScan() {
     before = takeTreeSnapshot();
-    if (!scannedBefore || monotonicMs() - lastScanEndMs > burstGapMs) beforeBurst = before;
+    if (!lastScanEndMs || monotonicMs() - *lastScanEndMs > burstGapMs) beforeBurst = before;
     reportTopBefore = terminalState.reportTop;
 }
 
@@ -69,7 +70,6 @@ void afterHotPlugScan() {
     const TreeChange change =
         burst.changed ? burst : describeTreeChanges(before, after, terminalState.encoding, terminalState.unicodeLines);
     lastScanEndMs = monotonicMs();
-    scannedBefore = true;
     if (change.changed || lastChange.empty()) lastChange = change.text;
     terminalState.status = change.changed ? change.text : lastChange;
     if (before.selected == after.selected) {
