@@ -18,11 +18,16 @@ std::uint64_t listGeneration = 1;  // a new one for each run's list
 // one's first line, or npos.
 std::map<std::string, std::size_t, std::less<>> headLines;
 std::set<std::size_t> usedLines;  // starts of the lines the look-ups used
-// The first line of each section ("C ", "HUT ", ...), all found in one pass
-// the first time a section is asked for: the decoded view asks for several,
-// each of which starts near the list's end.
-std::map<std::string, std::size_t, std::less<>> sectionLines;
-bool sectionsIndexed = false;
+// The lines that start with neither a TAB nor a line end (vendors, section
+// heads, comments), in file order, as far into the list as the searches
+// have gone: each byte of the list is passed once per run, and a head is
+// looked for among these few lines before the list is passed any further.
+struct TopLine {
+    std::uint64_t firstBytes;  // its first eight bytes; from its end on, LF
+    std::size_t start;
+};
+std::vector<TopLine> topLines;
+std::size_t passedTo = 0;  // the first line start not yet passed
 
 const char* const missingFileCaption = "Vorlank - Usb-Id file not found";
 const char* const missingFileText =
@@ -97,48 +102,65 @@ std::size_t vendorLineOf(const std::string& vendorId) {
 
 namespace {
 
-// Where a search for head may start: at the first line of the longest of
-// its prefixes searched for already (0 when there is none); npos when no
-// line starts with that prefix, and so none with head.
-std::size_t searchStartFor(std::string_view head) {
-    for (std::size_t length = head.size() - 1; length > 0; --length) {
-        const auto kept = headLines.find(head.substr(0, length));
-        if (kept != headLines.end()) return kept->second;
+// A text's first eight bytes as one number, the same on every machine; a
+// byte from a line end (or the text's end) on is LF, which no head holds.
+std::uint64_t firstBytesOf(std::string_view bytes) {
+    std::uint64_t value = 0;
+    bool ended = false;
+    for (std::size_t at = 0; at < 8; ++at) {
+        ended = ended || at >= bytes.size() || bytes[at] == '\n' || bytes[at] == '\r';
+        value |= std::uint64_t{static_cast<unsigned char>(ended ? '\n' : bytes[at])} << (8 * at);
     }
-    return 0;
+    return value;
 }
 
-// "C ", "HUT ": a section's name (capitals) and one space.
-bool isSectionHead(std::string_view head) {
-    return head.size() >= 2 && head.back() == ' ' &&
-           std::all_of(head.begin(), head.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; });
+struct HeadKey {
+    std::string_view head;
+    std::uint64_t firstBytes, mask;  // the head's first bytes, up to eight
+};
+
+HeadKey keyOf(std::string_view head) {
+    const std::size_t length = std::min<std::size_t>(head.size(), 8);
+    const std::uint64_t mask = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    return {head, firstBytesOf(head.substr(0, length)) & mask, mask};
 }
 
-// A line whose first word is in capitals and ends at a space starts with
-// exactly one section head; the first such line of each is kept.
-void indexSections() {
-    sectionsIndexed = true;
-    firstLineWhere(text, true, [](std::size_t at) {
-        std::size_t end = at;
-        while (end < text.size() && text[end] >= 'A' && text[end] <= 'Z') ++end;
-        if (end > at && end < text.size() && text[end] == ' ')
-            sectionLines.emplace(std::string(text.substr(at, end + 1 - at)), at);
-        return false;
+bool startsWith(const TopLine& line, const HeadKey& key) {
+    return (line.firstBytes & key.mask) == key.firstBytes &&
+           (key.head.size() <= 8 || text.compare(line.start, key.head.size(), key.head) == 0);
+}
+
+// Passes the list from passedTo on, keeping its top lines, up to the first
+// one that `wanted` accepts: its place in topLines, or npos at the end.
+template <typename Wanted>
+std::size_t passTopLinesUntil(Wanted wanted) {
+    if (passedTo >= text.size()) return std::string_view::npos;
+    const std::size_t from = passedTo;
+    const std::size_t found = firstLineWhere(text.substr(from), true, [from, &wanted](std::size_t at) {
+        const std::size_t start = from + at;
+        const char first = text[start];
+        if (first == '\t' || first == '\n' || first == '\r') return false;
+        topLines.push_back({firstBytesOf(text.substr(start, 8)), start});
+        return wanted(topLines.back());
     });
+    if (found == std::string_view::npos) {
+        passedTo = text.size();
+        return found;
+    }
+    UsbIdLine line;
+    lineOf(text, from + found, &line);
+    passedTo = line.next;
+    return topLines.size() - 1;
 }
 
 std::size_t firstLineStartingWith(std::string_view head) {
-    if (isSectionHead(head)) {
-        if (!sectionsIndexed) indexSections();
-        const auto found = sectionLines.find(head);
-        return found == sectionLines.end() ? std::string_view::npos : found->second;
-    }
-    const std::size_t from = searchStartFor(head);
-    if (from == std::string_view::npos) return from;
-    const std::size_t found = firstLineWhere(text.substr(from), true, [head, from](std::size_t at) {
-        return text[from + at] == head[0] && text.compare(from + at, head.size(), head) == 0;
-    });
-    return found == std::string_view::npos ? found : from + found;
+    if (head[0] == '\t')  // product lines are not kept: search them all
+        return firstLineWhere(text, true, [head](std::size_t at) { return text.compare(at, head.size(), head) == 0; });
+    const HeadKey key = keyOf(head);
+    for (const TopLine& line : topLines)
+        if (startsWith(line, key)) return line.start;
+    const std::size_t found = passTopLinesUntil([&key](const TopLine& line) { return startsWith(line, key); });
+    return found == std::string_view::npos ? found : topLines[found].start;
 }
 
 }  // namespace
@@ -152,6 +174,16 @@ bool findUsbIdLine(std::string_view head, UsbIdLine* line) {
 }
 
 bool usbIdLineAt(std::size_t offset, UsbIdLine* line) { return lineOf(text, offset, line); }
+
+bool usbIdTopLineFrom(std::size_t offset, UsbIdLine* line) {
+    loadListOnce();
+    const auto kept = std::lower_bound(topLines.begin(), topLines.end(), offset,
+                                       [](const TopLine& top, std::size_t at) { return top.start < at; });
+    std::size_t place = static_cast<std::size_t>(kept - topLines.begin());
+    if (place == topLines.size())
+        place = passTopLinesUntil([offset](const TopLine& top) { return top.start >= offset; });
+    return place != std::string_view::npos && lineOf(text, topLines[place].start, line);
+}
 
 std::vector<std::string_view> splitUsbIdLines(std::string_view bytes) {
     const std::string_view in = beforeCtrlZ(bytes);
@@ -206,6 +238,6 @@ void forgetUsbIdDatabase() {
     text = std::string_view();
     headLines.clear();
     usedLines.clear();
-    sectionLines.clear();
-    sectionsIndexed = false;
+    topLines.clear();
+    passedTo = 0;
 }

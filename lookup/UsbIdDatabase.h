@@ -2,8 +2,10 @@
 //
 // The list is taken from the table at the first look-up of the run (mapped
 // into memory on Linux) and kept for the run. Nothing is built from it
-// beforehand: every look-up searches the text itself, from the list's first
-// line, and only what was asked is remembered.
+// beforehand: a look-up searches the text itself, from the list's first
+// line, and what is remembered is what was asked and where the lines
+// without a TAB that the searches passed start, so that no search passes a
+// byte that an earlier one passed.
 #pragma once
 
 #include <cstddef>
@@ -41,14 +43,18 @@ struct UsbIdLine {
 // text without line ends): "C 09  " finds the hub class, a section's first
 // line. False when no line does, or there is no list. Takes the list from
 // the table first when the run has not yet done so, as a look-up would.
-// Each head is searched for once per run. Searching for a prefix of a head
-// first ("C " before "C 09  ") lets every longer head start where its
-// prefix's first line is: no line before it can start with the longer one.
+// Each head is searched for once per run, first among the lines without a
+// TAB that earlier searches passed, then further into the list.
 bool findUsbIdLine(std::string_view head, UsbIdLine* line);
 
 // The line that starts at offset (a line's next): the lines that follow a
 // found one, one at a time. False past the list's last line.
 bool usbIdLineAt(std::size_t offset, UsbIdLine* line);
+
+// The first line at or after offset that starts with neither a TAB nor a
+// line end (a vendor, a section's key line, a comment): a section's key
+// lines without passing the lines below each. False when there is none.
+bool usbIdTopLineFrom(std::size_t offset, UsbIdLine* line);
 
 // Counts the line that starts at lineStart (a UsbIdLine's start) as used,
 // for the look-ups of the other sections: a line and the lines above it on

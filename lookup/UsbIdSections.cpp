@@ -49,10 +49,11 @@ std::size_t leadingTabs(std::string_view line) {
     return tabs;
 }
 
-// The first line from `from` on that is a top line with key after prefix.
+// The first line from `from` on that is a top line with key after prefix
+// (a line under another starts with a TAB, and never is one).
 bool findKeyLine(std::size_t from, std::string_view prefix, std::uint32_t key, std::size_t digits, UsbIdLine* line,
                  std::size_t* after) {
-    for (std::size_t at = from; usbIdLineAt(at, line); at = line->next)
+    for (std::size_t at = from; usbIdTopLineFrom(at, line); at = line->next)
         if (matchesKey(line->text, prefix, key, digits, after)) return true;
     return false;
 }

@@ -5,40 +5,61 @@
 
 namespace {
 
-void appendField(std::string& out, const std::string& indent, const DecodedField& field, bool last) {
-    out += indent + "{\"name\": " + jsonQuoted(field.name) + ", \"value\": ";
-    out += field.isNumber ? std::to_string(field.number) : jsonQuoted(field.text);
-    if (field.isNumber && !field.text.empty()) out += ", \"text\": " + jsonQuoted(field.text);
-    if (!field.meaning.empty()) out += ", \"meaning\": " + jsonQuoted(field.meaning);
-    if (field.depth != 0) out += ", \"depth\": " + std::to_string(field.depth);
+// Each piece appended where it belongs, no text made to be copied: a
+// device's view has a few hundred fields.
+void appendMember(std::string& out, std::string_view key, std::string_view text) {
+    ((out += ", \"") += key) += "\": ";
+    appendJsonQuoted(out, text);
+}
+
+void appendField(std::string& out, std::string_view indent, const DecodedField& field, bool last) {
+    (out += indent) += "{\"name\": ";
+    appendJsonQuoted(out, field.name);
+    out += ", \"value\": ";
+    if (field.isNumber)
+        out += std::to_string(field.number);
+    else
+        appendJsonQuoted(out, field.text);
+    if (field.isNumber && !field.text.empty()) appendMember(out, "text", field.text);
+    if (!field.meaning.empty()) appendMember(out, "meaning", field.meaning);
+    if (field.depth != 0) (out += ", \"depth\": ") += std::to_string(field.depth);
     out += last ? "}\n" : "},\n";
 }
 
-void appendDescriptors(std::string& out, const std::string& indent, const std::vector<DecodedDescriptor>& list);
+void appendDescriptors(std::string& out, std::string_view indent, const std::vector<DecodedDescriptor>& list);
 
 // Bounded recursion: the nesting is USB's own, at most a few levels.
-void appendDescriptor(std::string& out, const std::string& indent, const DecodedDescriptor& descriptor, bool last) {
-    const std::string inner = indent + "  ";
-    out += indent + "{\"type\": " + jsonQuoted(descriptor.type) + ",\n";
-    out += inner + "\"fields\": [";
+void appendDescriptor(std::string& out, std::string_view indent, const DecodedDescriptor& descriptor, bool last) {
+    const std::string inner = std::string(indent) + "  ";
+    const std::string fieldIndent = inner + "  ";
+    (out += indent) += "{\"type\": ";
+    appendJsonQuoted(out, descriptor.type);
+    (out += ",\n") += inner;
+    out += "\"fields\": [";
     if (!descriptor.fields.empty()) out += "\n";
     for (std::size_t i = 0; i < descriptor.fields.size(); ++i)
-        appendField(out, inner + "  ", descriptor.fields[i], i + 1 == descriptor.fields.size());
-    out += descriptor.fields.empty() ? "],\n" : inner + "],\n";
-    out += inner + "\"descriptors\": ";
+        appendField(out, fieldIndent, descriptor.fields[i], i + 1 == descriptor.fields.size());
+    if (!descriptor.fields.empty()) out += inner;
+    (out += "],\n") += inner;
+    out += "\"descriptors\": ";
     appendDescriptors(out, inner, descriptor.children);
-    if (!descriptor.note.empty()) out += ",\n" + inner + "\"note\": " + jsonQuoted(descriptor.note);
-    out += "\n" + indent + (last ? "}\n" : "},\n");
+    if (!descriptor.note.empty()) {
+        ((out += ",\n") += inner) += "\"note\": ";
+        appendJsonQuoted(out, descriptor.note);
+    }
+    ((out += "\n") += indent) += last ? "}\n" : "},\n";
 }
 
-void appendDescriptors(std::string& out, const std::string& indent, const std::vector<DecodedDescriptor>& list) {
+void appendDescriptors(std::string& out, std::string_view indent, const std::vector<DecodedDescriptor>& list) {
     if (list.empty()) {
         out += "[]";
         return;
     }
     out += "[\n";
-    for (std::size_t i = 0; i < list.size(); ++i) appendDescriptor(out, indent + "  ", list[i], i + 1 == list.size());
-    out += indent + "]";
+    const std::string inner = std::string(indent) + "  ";
+    for (std::size_t i = 0; i < list.size(); ++i) appendDescriptor(out, inner, list[i], i + 1 == list.size());
+    out += indent;
+    out += "]";
 }
 
 }  // namespace

@@ -19,13 +19,17 @@ void appendEscape(std::string& out, const char* format, unsigned value) {
 // each(byte, 0) for every byte that begins none.
 template <typename Each>
 void forEachCodePoint(std::string_view text, Each each) {
-    const std::string bytes(text);
     std::size_t at = 0;
-    while (at < bytes.size()) {
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {  // most of every text
+            each(std::uint32_t{lead}, std::size_t{1}, at++);
+            continue;
+        }
         std::uint32_t codePoint = 0;
-        const std::size_t length = decodeUtf8Sequence(bytes, at, &codePoint);
+        const std::size_t length = decodeUtf8Sequence(text, at, &codePoint);
         if (length == 0) {
-            each(static_cast<unsigned char>(bytes[at]), std::size_t{0}, at);
+            each(static_cast<unsigned char>(text[at]), std::size_t{0}, at);
             ++at;
         } else {
             each(codePoint, length, at);
@@ -48,8 +52,8 @@ std::string textViewSafe(std::string_view text) {
     return out;
 }
 
-std::string jsonQuoted(std::string_view text) {
-    std::string out = "\"";
+void appendJsonQuoted(std::string& out, std::string_view text) {
+    out += '"';
     forEachCodePoint(text, [&](std::uint32_t codePoint, std::size_t length, std::size_t) {
         if (length == 0) codePoint = 0xFFFD;
         if (codePoint == '"' || codePoint == '\\') {
@@ -66,5 +70,10 @@ std::string jsonQuoted(std::string_view text) {
         }
     });
     out += '"';
+}
+
+std::string jsonQuoted(std::string_view text) {
+    std::string out;
+    appendJsonQuoted(out, text);
     return out;
 }

@@ -13,3 +13,6 @@ std::string textViewSafe(std::string_view text);
 // and everything past U+007F as \uXXXX (pairs past U+FFFF), bytes that are
 // not well-formed UTF-8 as U+FFFD.
 std::string jsonQuoted(std::string_view text);
+
+// The same literal appended to out: the JSON view is made of many.
+void appendJsonQuoted(std::string& out, std::string_view text);

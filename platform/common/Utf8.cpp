@@ -1,6 +1,6 @@
 #include "platform/common/Utf8.h"
 
-std::size_t decodeUtf8Sequence(const std::string& text, std::size_t at, std::uint32_t* codePoint) {
+std::size_t decodeUtf8Sequence(std::string_view text, std::size_t at, std::uint32_t* codePoint) {
     const unsigned char lead = static_cast<unsigned char>(text[at]);
     const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
     if (length == 0 || at + length > text.size()) return 0;
