@@ -217,10 +217,13 @@ void linkNodes(ScanFacts& facts) {
     }
 }
 
-DeviceFacts deviceFactsOf(const DescriptorBlocks& blocks) {
+// decodedAlready: the blocks as the decoded view decoded them, or null.
+DeviceFacts deviceFactsOf(const DescriptorBlocks& blocks, const std::vector<DecodedDescriptor>* decodedAlready) {
     DeviceFacts facts;
     facts.read = true;
-    const std::vector<DecodedDescriptor> decoded = decodeDeviceDescriptors(blocks);
+    std::vector<DecodedDescriptor> decodedHere;
+    if (decodedAlready == nullptr) decodedHere = decodeDeviceDescriptors(blocks);
+    const std::vector<DecodedDescriptor>& decoded = decodedAlready != nullptr ? *decodedAlready : decodedHere;
     addConfigurations(decoded, facts);
     addCapabilities(decoded, facts);
     facts.shape = shapeOf(blocks.descriptors);
@@ -248,7 +251,7 @@ ScanFacts gatherScanFacts() {
         const NodeKind kind = node.place.kind;
         if (kind == NodeKind::controller || sitsOnPort(kind)) {
             if (const DescriptorBlocks* blocks = descriptorBlocksOfNode(number)) {
-                node.device = deviceFactsOf(*blocks);
+                node.device = deviceFactsOf(*blocks, decodedBlocksOfNode(number));
                 // A controller's speed is its root hub's.
                 if (kind == NodeKind::controller && !blocks->speed.empty())
                     node.speedMbps = std::strtod(blocks->speed.c_str(), nullptr);

@@ -86,8 +86,10 @@ DecodedView decodedViewOf(const NodePlace& place, DescriptorBlocks blocks) {
     const std::vector<std::string> needs = blocks.needsAccess;
     addDeviceStrings(place, view.decoded, &blocks);
     // Decoded again only where the strings (or what they need) change it.
-    if (blocks.strings != strings || blocks.needsAccess != needs)
+    if (blocks.strings != strings || blocks.needsAccess != needs) {
+        view.decodedAsRead = std::move(view.decoded);
         view.decoded = decodeDeviceDescriptors(blocks);
+    }
     return view;
 }
 

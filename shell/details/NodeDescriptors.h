@@ -15,6 +15,9 @@
 struct DecodedView {
     bool shown = false;  // the platform gave blocks for the place
     std::vector<DecodedDescriptor> decoded;
+    // The blocks decoded as read, before the strings were added, where
+    // those change the view: what the checks read, decoded once.
+    std::optional<std::vector<DecodedDescriptor>> decodedAsRead;
     std::optional<std::string> text;
     std::optional<std::string> json;
 };

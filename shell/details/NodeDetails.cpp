@@ -112,6 +112,13 @@ const DescriptorBlocks* descriptorBlocksOfNode(std::intptr_t node) {
     return read != nullptr && read->hasBlocks ? &read->blocks : nullptr;
 }
 
+const std::vector<DecodedDescriptor>* decodedBlocksOfNode(std::intptr_t node) {
+    const auto found = detailsByNode.find(node);
+    if (found == detailsByNode.end() || !found->second.descriptorsRead || !found->second.hasBlocks) return nullptr;
+    const DecodedView& view = found->second.descriptors;
+    return view.decodedAsRead ? &*view.decodedAsRead : &view.decoded;
+}
+
 const DetailField* detailOfNode(std::intptr_t node, const std::string& key) {
     for (const DetailField& field : detailsOfNode(node))
         if (field.key == key) return &field;

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "descriptors/decoding/DecodedDescriptors.h"
 #include "platform/HostedPlatform.h"
 
 // Whether the platform in use gives details at all.
@@ -41,6 +43,10 @@ std::string detailsJsonOfNode(std::intptr_t node);
 // the decoded view and the checks alike, and kept with the node's details;
 // null where the platform gives none.
 const DescriptorBlocks* descriptorBlocksOfNode(std::intptr_t node);
+
+// Those blocks decoded as read, where the node's decoded view has been made
+// already (it decodes them on its way); null otherwise.
+const std::vector<DecodedDescriptor>* decodedBlocksOfNode(std::intptr_t node);
 
 // The node's field of that key ("bus", "port_path"), null where it has none.
 const DetailField* detailOfNode(std::intptr_t node, const std::string& key);
