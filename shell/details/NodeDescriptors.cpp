@@ -60,13 +60,14 @@ std::string indentedLines(const std::string& text, const std::string& indent) {
 // (a string never holds a raw line end, the decoder escapes it).
 std::string jsonOnOneLine(const std::string& json) {
     std::string line;
-    for (std::size_t at = 0; at < json.size(); ++at) {
-        if (json[at] != '\n') {
-            line += json[at];
-            continue;
-        }
-        while (at + 1 < json.size() && json[at + 1] == ' ') ++at;
+    line.reserve(json.size());
+    for (std::size_t at = 0; at < json.size();) {
+        std::size_t end = json.find('\n', at);
+        if (end == std::string::npos) end = json.size();
+        line.append(json, at, end - at);
+        if (end == json.size()) break;
         if (!line.empty() && line.back() == ',') line += ' ';
+        at = json.find_first_not_of(' ', end + 1);
     }
     return line;
 }
