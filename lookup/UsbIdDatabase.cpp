@@ -1,7 +1,9 @@
 #include "lookup/UsbIdDatabase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -114,6 +116,18 @@ std::uint64_t firstBytesOf(std::string_view bytes) {
     return value;
 }
 
+// The same for the line at start, a word at a time where the text allows.
+std::uint64_t firstBytesAt(std::size_t start) {
+    if (std::endian::native != std::endian::little || start + 8 > text.size())
+        return firstBytesOf(text.substr(start, 8));
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + start, sizeof word);
+    const std::uint64_t ends = line_search::bytesEqualTo(word, '\n') | line_search::bytesEqualTo(word, '\r');
+    if (ends == 0) return word;
+    const std::uint64_t kept = (std::uint64_t{1} << (std::countr_zero(ends) & ~7)) - 1;  // the bytes before the end
+    return (word & kept) | (0x0A0A0A0A0A0A0A0Aull & ~kept);
+}
+
 struct HeadKey {
     std::string_view head;
     std::uint64_t firstBytes, mask;  // the head's first bytes, up to eight
@@ -140,7 +154,7 @@ std::size_t passTopLinesUntil(Wanted wanted) {
         const std::size_t start = from + at;
         const char first = text[start];
         if (first == '\t' || first == '\n' || first == '\r') return false;
-        topLines.push_back({firstBytesOf(text.substr(start, 8)), start});
+        topLines.push_back({firstBytesAt(start), start});
         return wanted(topLines.back());
     });
     if (found == std::string_view::npos) {
