@@ -171,8 +171,11 @@ def checkHotplugScreens(resultsDir: pathlib.Path, selectedText: str):
 
 # How soon the programs must answer on a busy machine: the plugged device
 # on screen while another subsystem floods events, q and SIGTERM in a storm
-# of devices coming and going (the guest's clock has 10 ms steps).
-FLOOD_SHOWN_MS, STORM_Q_MS, STORM_TERM_MS = 2500, 500, 1000
+# of devices coming and going (the guest's clock has 10 ms steps). SIGTERM
+# ends vorlank-dump when its control requests in flight return, and the
+# kernel waits out each of those (up to its 1 s limit) without regard to
+# signals: half a second above that limit.
+FLOOD_SHOWN_MS, STORM_Q_MS, STORM_TERM_MS = 2500, 500, 1500
 
 
 def elapsedMs(resultsDir: pathlib.Path, start: str, end: str):
