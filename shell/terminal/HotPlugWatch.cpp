@@ -69,11 +69,17 @@ void afterHotPlugScan() {
     const TreeChange burst = describeTreeChanges(beforeBurst, after, terminalState.encoding, terminalState.unicodeLines);
     const TreeChange change =
         burst.changed ? burst : describeTreeChanges(before, after, terminalState.encoding, terminalState.unicodeLines);
-    lastScanEndMs = monotonicMs();
     if (change.changed || lastChange.empty()) lastChange = change.text;
     terminalState.status = change.changed ? change.text : lastChange;
     if (before.selected == after.selected) {
         terminalState.reportItem = memoryTree.selected;
         terminalState.reportTop = reportTopBefore;
     }
+}
+
+// Said whole again: a key pressed while the checks ran may have put its own
+// words on the status row.
+void hotPlugScanChecked(const std::wstring& findings) {
+    lastScanEndMs = monotonicMs();
+    terminalState.status = findings.empty() ? lastChange : lastChange + L"; " + findings;
 }

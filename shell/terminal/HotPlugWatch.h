@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Starts watching the hosted platform's device events (nothing where it has
 // none or cannot open them); endHotPlugWatch stops it.
@@ -23,7 +24,12 @@ std::int64_t msUntilHotPlugRescan();
 void hotPlugRescanStarted();
 
 // Around a hot-plug rescan: the view before it (selection, closed items,
-// report scroll) kept by place, and after it the change said on the status
-// row. A rescan that finds nothing new keeps what the one before it said.
+// report scroll) kept by place, and once its tree is made the change said
+// on the status row. A rescan that finds nothing new keeps what the one
+// before it said.
 void beforeHotPlugScan();
 void afterHotPlugScan();
+
+// Its checks made: the change said again, with what they found
+// ("added: ...; 1 problem: p shows the next"); the rescan ends here.
+void hotPlugScanChecked(const std::wstring& findings);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
@@ -161,18 +162,14 @@ void requestScan(ScanPurpose purpose) {
     scanQueued = true;
 }
 
-// The tree is the screen's again: what the scan was for is done.
-void scanEnded() {
-    finishScan();
+// The tree is the screen's: it shows at once, with what the scan was for,
+// and its marks follow when the scan's thread has made the checks.
+void scanTreeMade() {
     terminalState.scanning = false;
+    terminalState.checking = true;
     ++terminalState.scanCount;
-    // The details are the scan's own: its thread read them inside its view,
-    // with the checks (checkScanAfterwards), as vorlank-dump reads them.
     switch (runningPurpose) {
         case ScanPurpose::first:
-            // Said once, after the first scan: the access note, which says why
-            // checks were skipped, or else what the checks found.
-            terminalState.status = firstScanNotice(findingsStatus());
             terminalState.treeShown = true;
             // Opened after the first scan: what changed before it is in that scan.
             if (watchAfterFirstScan) startHotPlugWatch();
@@ -180,29 +177,51 @@ void scanEnded() {
         case ScanPurpose::enter:
             terminalState.treeTop = 0;
             terminalState.reportTop = 0;
-            terminalState.status = findingsStatus();
+            terminalState.status.clear();  // what the scan before said is not this one's
             break;
-        case ScanPurpose::hotPlug:
-            afterHotPlugScan();
-            if (const std::wstring findings = findingsStatus(); !findings.empty())
-                terminalState.status += L"; " + findings;
-            break;
-    }
-    if (scanQueued) {
-        scanQueued = false;
-        startScanFor(queuedForHotPlug ? ScanPurpose::hotPlug : ScanPurpose::enter);
+        case ScanPurpose::hotPlug: afterHotPlugScan(); break;
     }
 }
 
+// The details and the findings are the screen's too: the marks show, and
+// the status row says what the checks found.
+void scanEnded() {
+    finishScan();
+    terminalState.checking = false;
+    switch (runningPurpose) {
+        case ScanPurpose::first:
+            // Said once, after the first scan: the access note, which says why
+            // checks were skipped, or else what the checks found.
+            terminalState.status = firstScanNotice(findingsStatus());
+            break;
+        case ScanPurpose::enter: terminalState.status = findingsStatus(); break;
+        case ScanPurpose::hotPlug: hotPlugScanChecked(findingsStatus()); break;
+    }
+}
+
+// Started from the loop that waits for keys, never from inside a command
+// that waited for the checks (waitForChecks): that one reads what the scan
+// before made.
+void startQueuedScan() {
+    if (!scanQueued || scanRunning()) return;
+    scanQueued = false;
+    startScanFor(queuedForHotPlug ? ScanPurpose::hotPlug : ScanPurpose::enter);
+}
+
+// Every news waiting, in its order: a scan's tree and its end may come
+// together, and the pipe wakes the loop once for both.
 void takeScanNewsNow() {
     ShownMessage message;
-    switch (takeScanNews(&message)) {
-        case ScanNews::messageBox:
-            showMessageBox(message);
-            messageBoxClosed();
-            break;
-        case ScanNews::ended: scanEnded(); break;
-        case ScanNews::none: break;
+    for (;;) {
+        switch (takeScanNews(&message)) {
+            case ScanNews::messageBox:
+                showMessageBox(message);
+                messageBoxClosed();
+                break;
+            case ScanNews::treeMade: scanTreeMade(); break;
+            case ScanNews::ended: scanEnded(); break;
+            case ScanNews::none: return;
+        }
     }
 }
 
@@ -239,6 +258,7 @@ int nextKey() {
     for (;;) {
         const int held = heldKey();
         if (held != ERR) return held;
+        startQueuedScan();
         if (msUntilHotPlugRescan() == 0) requestScan(ScanPurpose::hotPlug);
         drawScreen(terminalState.scanning ? scanningStatus() : std::wstring());
         pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {scanNewsFd(), POLLIN, 0}, {hotPlugEventsFd(), POLLIN, 0}};
@@ -247,6 +267,36 @@ int nextKey() {
         if (ready < 0 || (sources[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return getch();
         if ((sources[1].revents & POLLIN) != 0) takeScanNewsNow();
         if ((sources[2].revents & POLLIN) != 0) readHotPlugEvents();
+    }
+}
+
+// A key read while waiting for the checks, with a click's place.
+struct KeptKey {
+    int key;
+    MEVENT mouse;
+};
+
+// Every key ncurses holds or the terminal has sent: the end keys end the
+// program at once, as while a scan runs; the others are kept for after.
+void keepWaitingKeys(std::vector<KeptKey>& kept) {
+    for (int key = heldKey(); key != ERR; key = heldKey()) {
+        key = decodedKey(key);
+        if (isEndKey(key)) endAtOnce();
+        KeptKey one{key, MEVENT{}};
+        if (key == ignoredKey || (key == KEY_MOUSE && getmouse(&one.mouse) != OK)) continue;
+        kept.push_back(one);
+    }
+}
+
+// ncurses gives back what was pushed back last first: pushed in reverse, the
+// keys come again in the order they were typed, a prompt's text included.
+void giveBackKeys(const std::vector<KeptKey>& kept) {
+    for (auto at = kept.rbegin(); at != kept.rend(); ++at) {
+        MEVENT mouse = at->mouse;
+        if (at->key == KEY_MOUSE)
+            ungetmouse(&mouse);
+        else
+            ungetch(at->key);
     }
 }
 
@@ -429,6 +479,21 @@ bool handleKey(int key) {
     endTerminal();
     std::fflush(nullptr);
     _exit(0);
+}
+
+void waitForChecks() {
+    if (!terminalState.checking) return;
+    std::vector<KeptKey> kept;
+    while (terminalState.checking) {
+        keepWaitingKeys(kept);  // a resize among them sets the size drawn
+        drawScreen();
+        pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {scanNewsFd(), POLLIN, 0}};
+        const int ready = poll(sources, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (sources[0].revents & (POLLHUP | POLLERR)) != 0) endAtOnce();  // the terminal is gone
+        if ((sources[1].revents & POLLIN) != 0) takeScanNewsNow();
+    }
+    giveBackKeys(kept);
 }
 
 void selectItem(TreeItem item) {
