@@ -43,8 +43,17 @@ void endHotPlugWatch() {
 
 int hotPlugEventsFd() { return deviceEvents; }
 
+// A plug after a calm moment shows as soon as the kernel has finished the
+// device, without the quiet wait; within a burst (a hub's devices one after
+// the other, a device that keeps coming and going) the rescans wait for the
+// quiet as before, so that a storm never makes one rescan follow another.
 void readHotPlugEvents() {
-    if (deviceEvents >= 0 && hostedPlatform->readDeviceEvents(deviceEvents)) noteUsbEvent(timer, monotonicMs());
+    if (deviceEvents < 0) return;
+    const DeviceEvents events = hostedPlatform->readDeviceEvents(deviceEvents);
+    if (events == DeviceEvents::none) return;
+    const std::int64_t now = monotonicMs();
+    const bool calm = !lastScanEndMs || now - *lastScanEndMs > burstGapMs;
+    noteUsbEvent(timer, now, events == DeviceEvents::settled && calm);
 }
 
 std::int64_t msUntilHotPlugRescan() { return msUntilRescan(timer, monotonicMs()); }
