@@ -86,9 +86,6 @@ void afterHotPlugScan() {
     }
 }
 
-// Said whole again: a key pressed while the checks ran may have put its own
-// words on the status row.
-void hotPlugScanChecked(const std::wstring& findings) {
-    lastScanEndMs = monotonicMs();
-    terminalState.status = findings.empty() ? lastChange : lastChange + L"; " + findings;
-}
+void hotPlugScanEnded() { lastScanEndMs = monotonicMs(); }
+
+const std::wstring& lastHotPlugChange() { return lastChange; }

@@ -30,6 +30,9 @@ void hotPlugRescanStarted();
 void beforeHotPlugScan();
 void afterHotPlugScan();
 
-// Its checks made: the change said again, with what they found
-// ("added: ...; 1 problem: p shows the next"); the rescan ends here.
-void hotPlugScanChecked(const std::wstring& findings);
+// Its checks made: the rescan ends here.
+void hotPlugScanEnded();
+
+// What the last hot-plug rescan said changed ("added: ..."), for the status
+// row to say again with what the checks found.
+const std::wstring& lastHotPlugChange();

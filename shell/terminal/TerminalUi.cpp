@@ -140,6 +140,9 @@ bool scanQueued = false;          // one more scan asked for while one ran
 bool queuedForHotPlug = false;
 bool watchAfterFirstScan = false;
 std::int64_t scanStartedMs = 0;
+// A key handled between the tree and the checks' end put its own words on
+// the status row: they stay, as any key ends what a scan said.
+bool keyAfterTree = false;
 
 void startScanFor(ScanPurpose purpose) {
     runningPurpose = purpose;
@@ -167,6 +170,7 @@ void requestScan(ScanPurpose purpose) {
 void scanTreeMade() {
     terminalState.scanning = false;
     terminalState.checking = true;
+    keyAfterTree = false;
     ++terminalState.scanCount;
     switch (runningPurpose) {
         case ScanPurpose::first:
@@ -183,20 +187,28 @@ void scanTreeMade() {
     }
 }
 
+void sayWhatChecksFound() {
+    const std::wstring findings = findingsStatus();
+    switch (runningPurpose) {
+        case ScanPurpose::first:
+            // Said once, after the first scan: the access note, which says why
+            // checks were skipped, or else what the checks found.
+            terminalState.status = firstScanNotice(findings);
+            break;
+        case ScanPurpose::enter: terminalState.status = findings; break;
+        case ScanPurpose::hotPlug:
+            terminalState.status = findings.empty() ? lastHotPlugChange() : lastHotPlugChange() + L"; " + findings;
+            break;
+    }
+}
+
 // The details and the findings are the screen's too: the marks show, and
 // the status row says what the checks found.
 void scanEnded() {
     finishScan();
     terminalState.checking = false;
-    switch (runningPurpose) {
-        case ScanPurpose::first:
-            // Said once, after the first scan: the access note, which says why
-            // checks were skipped, or else what the checks found.
-            terminalState.status = firstScanNotice(findingsStatus());
-            break;
-        case ScanPurpose::enter: terminalState.status = findingsStatus(); break;
-        case ScanPurpose::hotPlug: hotPlugScanChecked(findingsStatus()); break;
-    }
+    if (runningPurpose == ScanPurpose::hotPlug) hotPlugScanEnded();
+    if (!keyAfterTree) sayWhatChecksFound();
 }
 
 // Started from the loop that waits for keys, never from inside a command
@@ -457,6 +469,7 @@ bool handleKey(int key) {
     }
     if (isEndKey(key)) return false;
     terminalState.status.clear();
+    keyAfterTree = true;
     if (commonKey(key)) return true;
     if (isEnterKey(key))
         requestScan(ScanPurpose::enter);
