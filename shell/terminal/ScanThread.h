@@ -8,7 +8,9 @@
 // seen the tree made. Then the tree is the screen's, while the scan's thread
 // goes on, inside the scan's view of the system, to read every node's
 // details and descriptor blocks and to make the checks: those stay its own
-// until the key thread has seen the scan end. A message box the scan shows
+// until the key thread has seen the scan end. Meanwhile both threads read
+// the node places and reports, which neither changes, and only the key
+// thread the tree's items, which its keys fold and select. A message box the scan shows
 // (the missing ID list) is handed to the key thread, which shows it while
 // the scan waits.
 #pragma once
