@@ -47,13 +47,14 @@ int hotPlugEventsFd() { return deviceEvents; }
 // device, without the quiet wait; within a burst (a hub's devices one after
 // the other, a device that keeps coming and going) the rescans wait for the
 // quiet as before, so that a storm never makes one rescan follow another.
-void readHotPlugEvents() {
-    if (deviceEvents < 0) return;
+bool readHotPlugEvents() {
+    if (deviceEvents < 0) return false;
     const DeviceEvents events = hostedPlatform->readDeviceEvents(deviceEvents);
-    if (events == DeviceEvents::none) return;
+    if (events == DeviceEvents::none) return false;
     const std::int64_t now = monotonicMs();
     const bool calm = !lastScanEndMs || now - *lastScanEndMs > burstGapMs;
     noteUsbEvent(timer, now, events == DeviceEvents::settled && calm);
+    return true;
 }
 
 std::int64_t msUntilHotPlugRescan() { return msUntilRescan(timer, monotonicMs()); }

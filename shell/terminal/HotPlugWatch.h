@@ -14,8 +14,9 @@ void endHotPlugWatch();
 // The descriptor to poll for events, or -1 when nothing is watched.
 int hotPlugEventsFd();
 
-// Reads the waiting events; a USB device coming or going makes a rescan due.
-void readHotPlugEvents();
+// Reads the waiting events; a USB device coming or going makes a rescan
+// due, and true is returned.
+bool readHotPlugEvents();
 
 // Milliseconds until a due rescan should start (0: now), or -1 when none is due.
 std::int64_t msUntilHotPlugRescan();

@@ -267,18 +267,24 @@ int waitLimitMs() {
 // The next key, doing in between whatever else comes: a scan's news, device
 // events, a due rescan, the running scan's count. ERR when the terminal is gone.
 int nextKey() {
+    bool stale = true;  // the screen may not show what the state says
     for (;;) {
         const int held = heldKey();
         if (held != ERR) return held;
+        const bool wasScanning = terminalState.scanning;
         startQueuedScan();
         if (msUntilHotPlugRescan() == 0) requestScan(ScanPurpose::hotPlug);
-        drawScreen(terminalState.scanning ? scanningStatus() : std::wstring());
+        if (stale || terminalState.scanning != wasScanning)
+            drawScreen(terminalState.scanning ? scanningStatus() : std::wstring());
         pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {scanNewsFd(), POLLIN, 0}, {hotPlugEventsFd(), POLLIN, 0}};
         const int ready = poll(sources, 3, waitLimitMs());
+        stale = true;
         if (ready < 0 && errno == EINTR) continue;  // a resize: ncurses has KEY_RESIZE for the next getch
         if (ready < 0 || (sources[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return getch();
         if ((sources[1].revents & POLLIN) != 0) takeScanNewsNow();
-        if ((sources[2].revents & POLLIN) != 0) readHotPlugEvents();
+        // Events of other subsystems (a mouse's input and hidraw devices, a
+        // flood of change events) wake the loop but change nothing shown.
+        if ((sources[2].revents & POLLIN) != 0 && !readHotPlugEvents() && ready == 1) stale = false;
     }
 }
 
