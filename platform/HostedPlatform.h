@@ -30,6 +30,12 @@ struct DetailField {
 
 using NodeDetails = std::vector<DetailField>;
 
+// What the device events read at once said of USB devices: nothing; a
+// device or interface came, went, or got or lost its driver (changing); the
+// same, the last of them finishing a device (settled): the device bound once
+// its interfaces were made, or removed after them.
+enum class DeviceEvents : std::uint8_t { none, changing, settled };
+
 struct HostedPlatformOps {
     const char* name;
 
@@ -67,8 +73,8 @@ struct HostedPlatformOps {
     // A descriptor that becomes readable when devices may have come or
     // gone, for the front end's poll loop; -1 when there is none.
     int (*openDeviceEvents)();
-    // Reads what is waiting; true when a USB device came or went.
-    bool (*readDeviceEvents)(int events);
+    // Reads what is waiting: whether a USB device came or went.
+    DeviceEvents (*readDeviceEvents)(int events);
     void (*closeDeviceEvents)(int events);
 
     // After a scan: one line (ASCII) saying why it shows less than it could

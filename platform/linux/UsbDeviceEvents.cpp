@@ -72,8 +72,14 @@ bool isUsbDeviceChange(const char* message, std::size_t size) {
     return changed && hasPair(text, "SUBSYSTEM=usb") && usb;
 }
 
-bool readUsbDeviceEvents(int socket) {
-    bool changed = false;
+bool finishesUsbDeviceChange(const char* message, std::size_t size) {
+    const std::string_view text(message, size);
+    return (hasPair(text, "ACTION=bind") || hasPair(text, "ACTION=remove")) && hasPair(text, "SUBSYSTEM=usb") &&
+           hasPair(text, "DEVTYPE=usb_device");
+}
+
+DeviceEvents readUsbDeviceEvents(int socket) {
+    DeviceEvents said = DeviceEvents::none;
     char message[8192];
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
     for (;;) {
@@ -88,10 +94,13 @@ bool readUsbDeviceEvents(int socket) {
         header.msg_controllen = sizeof control;
         const ssize_t got = recvmsg(socket, &header, 0);
         if (got < 0 && errno == EINTR) continue;
-        // ENOBUFS: messages were lost while nobody read; something changed.
-        if (got < 0) return changed || errno == ENOBUFS;
-        if (got == 0) return changed;
+        // ENOBUFS: messages were lost while nobody read; something changed,
+        // and what came last is not known.
+        if (got < 0) return errno == ENOBUFS ? DeviceEvents::changing : said;
+        if (got == 0) return said;
         if (!isKernelMessage(senderOf(header, sender))) continue;
-        changed = isUsbDeviceChange(message, static_cast<std::size_t>(got)) || changed;
+        const std::size_t size = static_cast<std::size_t>(got);
+        if (isUsbDeviceChange(message, size))
+            said = finishesUsbDeviceChange(message, size) ? DeviceEvents::settled : DeviceEvents::changing;
     }
 }

@@ -70,7 +70,7 @@ std::string recordMissingIdListNote() {
 }
 
 int passOpenDeviceEvents() { return inner->openDeviceEvents(); }
-bool passReadDeviceEvents(int events) { return inner->readDeviceEvents(events); }
+DeviceEvents passReadDeviceEvents(int events) { return inner->readDeviceEvents(events); }
 void passCloseDeviceEvents(int events) { inner->closeDeviceEvents(events); }
 std::string passAccessNote() { return inner->accessNote(); }
 

@@ -43,7 +43,7 @@ std::string simulatedReportText(const std::string& utf8) {
 }
 
 int noDeviceEvents() { return -1; }
-bool noDeviceChange(int) { return false; }
+DeviceEvents noDeviceChange(int) { return DeviceEvents::none; }
 void closeNoEvents(int) {}
 std::string noAccessNote() { return std::string(); }
 std::string simulatedMissingIdListNote() { return simulatedMachine.hosted.missingIdListNote; }

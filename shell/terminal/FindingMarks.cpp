@@ -85,6 +85,7 @@ FindingMark findingMarkOf(const MemoryTreeItem& item) {
 }
 
 void showNextFinding(bool backward) {
+    waitForChecks();
     const TreeItem found = findItemInTreeOrder(
         memoryTree.selected, backward, [](TreeItem item) { return nodeHasFinding(findMemoryTreeItem(item)->param); });
     if (found == 0) {

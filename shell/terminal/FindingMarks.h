@@ -22,6 +22,7 @@ void showNextFinding(bool backward);
 // After a scan: "2 problems, 1 warning: p shows the next"; empty without.
 std::wstring findingsStatus();
 
-// The checks of a scan just made, on the scan's thread while it still owns
-// the tree (ScanThread): the details read before it were of another tree.
+// The checks of a scan just made, on the scan's thread inside the scan's
+// view, the tree already on the screen (ScanThread): the details read before
+// it were of another tree.
 void checkScanAfterwards();

@@ -43,8 +43,18 @@ void endHotPlugWatch() {
 
 int hotPlugEventsFd() { return deviceEvents; }
 
-void readHotPlugEvents() {
-    if (deviceEvents >= 0 && hostedPlatform->readDeviceEvents(deviceEvents)) noteUsbEvent(timer, monotonicMs());
+// A plug after a calm moment shows as soon as the kernel has finished the
+// device, without the quiet wait; within a burst (a hub's devices one after
+// the other, a device that keeps coming and going) the rescans wait for the
+// quiet as before, so that a storm never makes one rescan follow another.
+bool readHotPlugEvents() {
+    if (deviceEvents < 0) return false;
+    const DeviceEvents events = hostedPlatform->readDeviceEvents(deviceEvents);
+    if (events == DeviceEvents::none) return false;
+    const std::int64_t now = monotonicMs();
+    const bool calm = !lastScanEndMs || now - *lastScanEndMs > burstGapMs;
+    noteUsbEvent(timer, now, events == DeviceEvents::settled && calm);
+    return true;
 }
 
 std::int64_t msUntilHotPlugRescan() { return msUntilRescan(timer, monotonicMs()); }
@@ -69,7 +79,6 @@ void afterHotPlugScan() {
     const TreeChange burst = describeTreeChanges(beforeBurst, after, terminalState.encoding, terminalState.unicodeLines);
     const TreeChange change =
         burst.changed ? burst : describeTreeChanges(before, after, terminalState.encoding, terminalState.unicodeLines);
-    lastScanEndMs = monotonicMs();
     if (change.changed || lastChange.empty()) lastChange = change.text;
     terminalState.status = change.changed ? change.text : lastChange;
     if (before.selected == after.selected) {
@@ -77,3 +86,7 @@ void afterHotPlugScan() {
         terminalState.reportTop = reportTopBefore;
     }
 }
+
+void hotPlugScanEnded() { lastScanEndMs = monotonicMs(); }
+
+const std::wstring& lastHotPlugChange() { return lastChange; }

@@ -10,6 +10,7 @@
 #include "shell/dump/DumpFormat.h"
 #include "shell/terminal/SaveNames.h"
 #include "shell/terminal/StatusPrompt.h"
+#include "shell/terminal/TerminalCommands.h"
 #include "shell/terminal/TerminalState.h"
 
 namespace {
@@ -45,6 +46,7 @@ std::string detailsText(const MemoryTreeItem& item) {
 }  // namespace
 
 void saveShownText() {
+    waitForChecks();
     const MemoryTreeItem* item = findMemoryTreeItem(memoryTree.selected);
     if (item == nullptr) return;
     const std::string stem = "vorlank-node-" + std::to_string(item->param);
@@ -57,6 +59,7 @@ void saveShownText() {
 // The lines of the ID list that the scan used go in, so that the names come
 // out the same where the list is missing.
 void saveCapture() {
+    waitForChecks();  // the capture holds the details the checks read
     saveAs(L"the capture (it holds serial numbers)", freeFileName("vorlank-capture", ".json"),
            captureOfScan(false, true).machineJson);
 }

@@ -20,6 +20,8 @@ bool running = false;  // the key thread's own view: set on start, cleared by fi
 
 std::mutex lock;
 std::condition_variable boxClosed;
+bool treeMade = false;
+bool treeTaken = false;  // the key thread has had the treeMade news
 bool ended = false;
 bool boxWaiting = false;
 bool boxShown = false;
@@ -55,14 +57,29 @@ void showBoxThroughKeyThread(const ShownMessage& message) {
     boxClosed.wait(held, [] { return boxShown; });
 }
 
-// The checks are made here, once a scan, inside its view of the system:
-// the tree's marks need every node's findings.
+// The tree goes to the screen as soon as it is made; the details and the
+// checks follow here, still inside the scan's view, so that nothing the scan
+// read is read again and the key thread never waits on sysfs or usbfs.
+// The details and findings are filled in place, as vorlank-dump fills them,
+// and shared without a lock: the key thread reads none of them between the
+// two news (terminalState.checking), and the lock taken with each news puts
+// everything written before it ahead of the key thread's reads. A lock on
+// every read would make the screen wait on the control requests after all.
+void showTreeThenCheck() {
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        treeMade = true;
+    }
+    tellKeyThread();
+    checkScanAfterwards();
+}
+
 void runScan(ScanKind kind) {
     if (kind == ScanKind::first) {
-        runFirstScan(checkScanAfterwards);
+        runFirstScan(showTreeThenCheck);
     } else {
         startRecordedScan();  // S saves this scan alone
-        runRefresh(checkScanAfterwards);
+        runRefresh(showTreeThenCheck);
     }
     {
         const std::lock_guard<std::mutex> held(lock);
@@ -78,7 +95,7 @@ void startScan(ScanKind kind) {
     openNewsPipe();
     {
         const std::lock_guard<std::mutex> held(lock);
-        ended = false;
+        treeMade = treeTaken = ended = false;
         boxWaiting = false;
     }
     setMessageBoxHandler(showBoxThroughKeyThread);
@@ -107,7 +124,12 @@ ScanNews takeScanNews(ShownMessage* message) {
         *message = box;
         return ScanNews::messageBox;
     }
-    return running && ended ? ScanNews::ended : ScanNews::none;
+    if (!running) return ScanNews::none;
+    if (treeMade && !treeTaken) {
+        treeTaken = true;
+        return ScanNews::treeMade;
+    }
+    return ended ? ScanNews::ended : ScanNews::none;
 }
 
 void messageBoxClosed() {

@@ -48,6 +48,7 @@ void showFoundItem(TreeItem handle) {
 }  // namespace
 
 void searchFrom(bool backward) {
+    waitForChecks();  // the details and findings are searched too
     const std::wstring& text = terminalState.searchText;
     if (text.empty()) {
         terminalState.status = L"No search yet: / starts one";

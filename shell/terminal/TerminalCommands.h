@@ -15,3 +15,9 @@ void selectItem(TreeItem item);
 
 // An item that does not show: gone, or an empty port while those are hidden.
 bool isHiddenItem(TreeItem item);
+
+// What reads the details or the findings (p, n, a search, s, S) first waits
+// here while the scan's thread still makes them (ScanThread): the screen
+// shows the tree meanwhile, the end keys end the program at once, and any
+// other key comes after, in its order.
+void waitForChecks();

@@ -69,8 +69,9 @@ void drawTreeRow(int row, const ScreenLayout& layout, const TreeRow& treeRow) {
     put(treeRow.prefix, A_NORMAL, left);
     put(kindGlyph(glyphKind(*item), terminalState.unicodeLines), glyphAttributes(item->image), left);
     put(L" ", A_NORMAL, left);
-    const std::wstring suffix = nodeSuffix(*item);
-    const FindingMark mark = findingMarkOf(*item);
+    // Both come from the details, which the scan's thread may still be reading.
+    const std::wstring suffix = terminalState.checking ? std::wstring() : nodeSuffix(*item);
+    const FindingMark mark = terminalState.checking ? FindingMark::none : findingMarkOf(*item);
     const std::wstring markText = mark == FindingMark::none ? std::wstring() : L" !";
     const bool selected = item->handle == memoryTree.selected;
     put(itemText(*item, left), selected ? selectionAttributes() : A_NORMAL,
@@ -163,6 +164,7 @@ void drawSeparator(const ScreenLayout& layout) {
 // or the scan changes: a key that only scrolls costs what the pane shows.
 struct KeptReportRows {
     unsigned scanCount = 0;
+    bool beingRead = false;  // the details' rows say they are being read
     std::intptr_t node = -1;
     int width = 0;
     ByteEncoding encoding = ByteEncoding::localeCharset;
@@ -174,9 +176,12 @@ KeptReportRows keptReportRows;
 
 const char* const noDetails = "No details: they come from the Linux kernel, and a simulated machine has none.";
 
+const char* const detailsBeingRead = "Reading the details and making the checks...";
+
 // The details are in the Linux port's own charset, whatever the reports' is;
 // the node's findings and hints come first.
 std::vector<std::wstring> detailsRows(std::intptr_t node, int width) {
+    if (terminalState.checking) return reportRows(detailsBeingRead, ByteEncoding::localeCharset, width);
     if (!nodeDetailsAvailable())
         return reportRows(checksReportOfNode(node) + noDetails, ByteEncoding::localeCharset, width);
     return reportRows(checksAndDetailsReportOfNode(node), ByteEncoding::localeCharset, width);
@@ -206,11 +211,12 @@ ScreenLayout currentLayout() { return screenLayout(LINES, COLS, terminalState.tr
 const std::vector<std::wstring>& reportRowsOf(std::intptr_t node, int width) {
     KeptReportRows& kept = keptReportRows;
     const bool details = terminalState.showDetails;
-    if (kept.scanCount != terminalState.scanCount || kept.node != node || kept.width != width ||
-        kept.encoding != terminalState.encoding || kept.details != details) {
-        kept = KeptReportRows{
-            terminalState.scanCount, node,    width,
-            terminalState.encoding,  details, details ? detailsRows(node, width) : nodeReportRows(node, width)};
+    // The report is whole once the tree is made, the details only once checked.
+    const bool beingRead = details && terminalState.checking;
+    if (kept.scanCount != terminalState.scanCount || kept.beingRead != beingRead || kept.node != node ||
+        kept.width != width || kept.encoding != terminalState.encoding || kept.details != details) {
+        kept = KeptReportRows{terminalState.scanCount, beingRead, node, width, terminalState.encoding, details, {}};
+        kept.rows = details ? detailsRows(node, width) : nodeReportRows(node, width);
     }
     return kept.rows;
 }

@@ -24,6 +24,7 @@ struct TerminalState {
     int treeShare = 50;         // the tree pane's share of the screen's width, in percent (< and >)
     bool showHelp = false;      // the key help shows over the panes until the next key
     bool scanning = false;      // a scan runs: the tree and reports are its, not the screen's
+    bool checking = false;  // its tree is shown, its details and findings are still being made (ScanThread)
 };
 
 extern TerminalState terminalState;

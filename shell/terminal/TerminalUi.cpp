@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/common/MemoryTree.h"
 #include "platform/common/MessageLog.h"
@@ -139,6 +140,9 @@ bool scanQueued = false;          // one more scan asked for while one ran
 bool queuedForHotPlug = false;
 bool watchAfterFirstScan = false;
 std::int64_t scanStartedMs = 0;
+// A key handled between the tree and the checks' end put its own words on
+// the status row: they stay, as any key ends what a scan said.
+bool keyAfterTree = false;
 
 void startScanFor(ScanPurpose purpose) {
     runningPurpose = purpose;
@@ -161,18 +165,15 @@ void requestScan(ScanPurpose purpose) {
     scanQueued = true;
 }
 
-// The tree is the screen's again: what the scan was for is done.
-void scanEnded() {
-    finishScan();
+// The tree is the screen's: it shows at once, with what the scan was for,
+// and its marks follow when the scan's thread has made the checks.
+void scanTreeMade() {
     terminalState.scanning = false;
+    terminalState.checking = true;
+    keyAfterTree = false;
     ++terminalState.scanCount;
-    // The details are the scan's own: its thread read them inside its view,
-    // with the checks (checkScanAfterwards), as vorlank-dump reads them.
     switch (runningPurpose) {
         case ScanPurpose::first:
-            // Said once, after the first scan: the access note, which says why
-            // checks were skipped, or else what the checks found.
-            terminalState.status = firstScanNotice(findingsStatus());
             terminalState.treeShown = true;
             // Opened after the first scan: what changed before it is in that scan.
             if (watchAfterFirstScan) startHotPlugWatch();
@@ -180,29 +181,59 @@ void scanEnded() {
         case ScanPurpose::enter:
             terminalState.treeTop = 0;
             terminalState.reportTop = 0;
-            terminalState.status = findingsStatus();
+            terminalState.status.clear();  // what the scan before said is not this one's
             break;
-        case ScanPurpose::hotPlug:
-            afterHotPlugScan();
-            if (const std::wstring findings = findingsStatus(); !findings.empty())
-                terminalState.status += L"; " + findings;
-            break;
-    }
-    if (scanQueued) {
-        scanQueued = false;
-        startScanFor(queuedForHotPlug ? ScanPurpose::hotPlug : ScanPurpose::enter);
+        case ScanPurpose::hotPlug: afterHotPlugScan(); break;
     }
 }
 
+void sayWhatChecksFound() {
+    const std::wstring findings = findingsStatus();
+    switch (runningPurpose) {
+        case ScanPurpose::first:
+            // Said once, after the first scan: the access note, which says why
+            // checks were skipped, or else what the checks found.
+            terminalState.status = firstScanNotice(findings);
+            break;
+        case ScanPurpose::enter: terminalState.status = findings; break;
+        case ScanPurpose::hotPlug:
+            terminalState.status = findings.empty() ? lastHotPlugChange() : lastHotPlugChange() + L"; " + findings;
+            break;
+    }
+}
+
+// The details and the findings are the screen's too: the marks show, and
+// the status row says what the checks found.
+void scanEnded() {
+    finishScan();
+    terminalState.checking = false;
+    if (runningPurpose == ScanPurpose::hotPlug) hotPlugScanEnded();
+    if (!keyAfterTree) sayWhatChecksFound();
+}
+
+// Started from the loop that waits for keys, never from inside a command
+// that waited for the checks (waitForChecks): that one reads what the scan
+// before made.
+void startQueuedScan() {
+    if (!scanQueued || scanRunning()) return;
+    scanQueued = false;
+    startScanFor(queuedForHotPlug ? ScanPurpose::hotPlug : ScanPurpose::enter);
+}
+
+// Every news waiting, in its order: a scan's tree and its end may come
+// together, and the pipe wakes the loop once for both.
 void takeScanNewsNow() {
     ShownMessage message;
-    switch (takeScanNews(&message)) {
-        case ScanNews::messageBox:
-            showMessageBox(message);
-            messageBoxClosed();
-            break;
-        case ScanNews::ended: scanEnded(); break;
-        case ScanNews::none: break;
+    for (;;) {
+        switch (takeScanNews(&message)) {
+            case ScanNews::messageBox:
+                showMessageBox(message);
+                messageBoxClosed();
+                break;
+            case ScanNews::treeMade: scanTreeMade(); break;
+            case ScanNews::ended: scanEnded(); break;
+            case ScanNews::none: return;
+        }
     }
 }
 
@@ -236,17 +267,54 @@ int waitLimitMs() {
 // The next key, doing in between whatever else comes: a scan's news, device
 // events, a due rescan, the running scan's count. ERR when the terminal is gone.
 int nextKey() {
+    bool stale = true;  // the screen may not show what the state says
     for (;;) {
         const int held = heldKey();
         if (held != ERR) return held;
+        const bool wasScanning = terminalState.scanning;
+        startQueuedScan();
         if (msUntilHotPlugRescan() == 0) requestScan(ScanPurpose::hotPlug);
-        drawScreen(terminalState.scanning ? scanningStatus() : std::wstring());
+        if (stale || terminalState.scanning != wasScanning)
+            drawScreen(terminalState.scanning ? scanningStatus() : std::wstring());
         pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {scanNewsFd(), POLLIN, 0}, {hotPlugEventsFd(), POLLIN, 0}};
         const int ready = poll(sources, 3, waitLimitMs());
+        stale = true;
         if (ready < 0 && errno == EINTR) continue;  // a resize: ncurses has KEY_RESIZE for the next getch
         if (ready < 0 || (sources[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return getch();
         if ((sources[1].revents & POLLIN) != 0) takeScanNewsNow();
-        if ((sources[2].revents & POLLIN) != 0) readHotPlugEvents();
+        // Events of other subsystems (a mouse's input and hidraw devices, a
+        // flood of change events) wake the loop but change nothing shown.
+        if ((sources[2].revents & POLLIN) != 0 && !readHotPlugEvents() && ready == 1) stale = false;
+    }
+}
+
+// A key read while waiting for the checks, with a click's place.
+struct KeptKey {
+    int key;
+    MEVENT mouse;
+};
+
+// Every key ncurses holds or the terminal has sent: the end keys end the
+// program at once, as while a scan runs; the others are kept for after.
+void keepWaitingKeys(std::vector<KeptKey>& kept) {
+    for (int key = heldKey(); key != ERR; key = heldKey()) {
+        key = decodedKey(key);
+        if (isEndKey(key)) endAtOnce();
+        KeptKey one{key, MEVENT{}};
+        if (key == ignoredKey || (key == KEY_MOUSE && getmouse(&one.mouse) != OK)) continue;
+        kept.push_back(one);
+    }
+}
+
+// ncurses gives back what was pushed back last first: pushed in reverse, the
+// keys come again in the order they were typed, a prompt's text included.
+void giveBackKeys(const std::vector<KeptKey>& kept) {
+    for (auto at = kept.rbegin(); at != kept.rend(); ++at) {
+        MEVENT mouse = at->mouse;
+        if (at->key == KEY_MOUSE)
+            ungetmouse(&mouse);
+        else
+            ungetch(at->key);
     }
 }
 
@@ -407,6 +475,7 @@ bool handleKey(int key) {
     }
     if (isEndKey(key)) return false;
     terminalState.status.clear();
+    keyAfterTree = true;
     if (commonKey(key)) return true;
     if (isEnterKey(key))
         requestScan(ScanPurpose::enter);
@@ -429,6 +498,21 @@ bool handleKey(int key) {
     endTerminal();
     std::fflush(nullptr);
     _exit(0);
+}
+
+void waitForChecks() {
+    if (!terminalState.checking) return;
+    std::vector<KeptKey> kept;
+    while (terminalState.checking) {
+        keepWaitingKeys(kept);  // a resize among them sets the size drawn
+        drawScreen();
+        pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {scanNewsFd(), POLLIN, 0}};
+        const int ready = poll(sources, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (sources[0].revents & (POLLHUP | POLLERR)) != 0) endAtOnce();  // the terminal is gone
+        if ((sources[1].revents & POLLIN) != 0) takeScanNewsNow();
+    }
+    giveBackKeys(kept);
 }
 
 void selectItem(TreeItem item) {

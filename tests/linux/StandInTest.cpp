@@ -154,25 +154,33 @@ TEST_F(StandIns, Utf8LocaleConversionGivesWhatIconvGives) {
 }
 
 // A USB device or interface coming, going, or getting or losing its driver
-// counts; other actions and other subsystems do not, nor a message without pairs.
+// counts; other actions and other subsystems do not, nor a message without
+// pairs. A device bound or removed is the last of its change.
 TEST(UsbDeviceEvents, OnlyUsbDevicesAndInterfacesChangingCount) {
     struct Case {
         std::string message;
         bool counts;
+        bool finishes;
     };
     const std::string device = std::string("\0SUBSYSTEM=usb\0DEVTYPE=usb_device\0", 34);
+    const std::string interface = std::string("\0SUBSYSTEM=usb\0DEVTYPE=usb_interface", 37);
     const Case cases[] = {
-        {"add@/devices/pci0000:00/usb1/1-2" + std::string(1, '\0') + "ACTION=add" + device, true},
-        {"remove@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=remove" + device, true},
-        {"bind@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=bind" + device, true},
-        {"change@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=change" + device, false},
-        {"add@/devices/usb1/1-2/1-2:1.0" + std::string("\0ACTION=unbind\0SUBSYSTEM=usb\0DEVTYPE=usb_interface", 50),
-         true},
-        {"add@/devices/usb1/1-2/ep_81" + std::string("\0ACTION=add\0SUBSYSTEM=usb_endpoint", 34), false},
-        {"add@/devices/virtual/net/x" + std::string("\0ACTION=add\0SUBSYSTEM=net", 25), false},
-        {"ACTION=addSUBSYSTEM=usbDEVTYPE=usb_device", false},
+        {"add@/devices/pci0000:00/usb1/1-2" + std::string(1, '\0') + "ACTION=add" + device, true, false},
+        {"remove@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=remove" + device, true, true},
+        {"bind@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=bind" + device, true, true},
+        {"unbind@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=unbind" + device, true, false},
+        {"change@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=change" + device, false, false},
+        {"add@/devices/usb1/1-2/1-2:1.0" + std::string(1, '\0') + "ACTION=unbind" + interface, true, false},
+        {"bind@/devices/usb1/1-2/1-2:1.0" + std::string(1, '\0') + "ACTION=bind" + interface, true, false},
+        {"remove@/devices/usb1/1-2/1-2:1.0" + std::string(1, '\0') + "ACTION=remove" + interface, true, false},
+        {"add@/devices/usb1/1-2/ep_81" + std::string("\0ACTION=add\0SUBSYSTEM=usb_endpoint", 34), false, false},
+        {"add@/devices/virtual/net/x" + std::string("\0ACTION=add\0SUBSYSTEM=net", 25), false, false},
+        {"ACTION=bindSUBSYSTEM=usbDEVTYPE=usb_device", false, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(isUsbDeviceChange(c.message.data(), c.message.size()), c.counts) << c.message;
+    for (const Case& c : cases) {
+        EXPECT_EQ(isUsbDeviceChange(c.message.data(), c.message.size()), c.counts) << c.message;
+        EXPECT_EQ(finishesUsbDeviceChange(c.message.data(), c.message.size()), c.finishes) << c.message;
+    }
 }
 
 // Only the kernel's own messages, whole, are believed: any local process
@@ -199,7 +207,7 @@ TEST(UsbDeviceEvents, OnlyTheKernelsWholeMessagesCount) {
     ASSERT_EQ(setsockopt(pair[0], SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials), 0);
     const std::string forged = "add@/devices/usb1/1-2" + std::string(1, '\0') + "ACTION=add" + std::string("\0SUBSYSTEM=usb\0DEVTYPE=usb_device\0", 34);
     ASSERT_EQ(send(pair[1], forged.data(), forged.size(), 0), static_cast<ssize_t>(forged.size()));
-    EXPECT_FALSE(readUsbDeviceEvents(pair[0]));
+    EXPECT_EQ(readUsbDeviceEvents(pair[0]), DeviceEvents::none);
     close(pair[0]);
     close(pair[1]);
 }

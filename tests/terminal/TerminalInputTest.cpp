@@ -100,6 +100,15 @@ TEST(RescanTimer, QuietOrAtMostTheBoundAfterTheFirstEvent) {
     EXPECT_EQ(msUntilRescan(timer, 1000 + bound + 100), -1);
     noteUsbEvent(timer, 1000 + bound + 150);  // the next burst has its own first event
     EXPECT_EQ(msUntilRescan(timer, 1000 + bound + 150), quiet);
+    // The event that finished a device makes it due at once; one after it,
+    // of a device not finished yet, waits for the quiet again.
+    noteUsbEvent(timer, 1000 + bound + 160, true);
+    EXPECT_EQ(msUntilRescan(timer, 1000 + bound + 160), 0);
+    noteUsbEvent(timer, 1000 + bound + 170);
+    EXPECT_EQ(msUntilRescan(timer, 1000 + bound + 170), quiet);
+    startRescan(timer);
+    noteUsbEvent(timer, 1000 + bound + 200);  // settled is of one burst only
+    EXPECT_EQ(msUntilRescan(timer, 1000 + bound + 200), quiet);
 }
 
 }  // namespace

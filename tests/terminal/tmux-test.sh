@@ -378,9 +378,10 @@ details-key)
     printf '0627  QEMU maker\n' >"$work/Usb-id.txt"  # no box, whatever this machine has installed
     start 100 30 "--root '$copiedTree'"
     waitFor "Node 0: Computer"
+    # The speeds come with the details, read after the tree shows.
+    waitFor " │  │  └──── ● QEMU USB Mouse (QEMU)  480 Mb/s"
     expectShown " ├─[-] ◆ xHCI Host Controller"
     expectShown " │  ├──── ○ Port 3"
-    expectShown " │  │  └──── ● QEMU USB Mouse (QEMU)  480 Mb/s"
     keys Down Down Down Down Down
     waitFor "Node 5: QEMU USB Mouse (QEMU)"
     keys d
@@ -402,7 +403,7 @@ details-key)
     waitFor "Node 0: Computer"
     keys d
     waitFor "Node 0 details: Computer"
-    expectShown "No details: they come from the Linux kernel"
+    waitFor "No details: they come from the Linux kernel"
     expectNotShown "Mb/s"
     ;;
 empty-ports)
@@ -632,7 +633,8 @@ findings)
     # next, round past the end, with its findings heading its details.
     start 100 30 ../../checks/machines/port-statuses.json
     waitFor "Node 0: Computer"
-    expectLine 30 "6 problems, 1 note: p shows the next"
+    # The tree shows first, its marks and the count once the checks are made.
+    waitForLine 30 "6 problems, 1 note: p shows the next"
     expectShown "├──── ○ Port 1 !"
     expectNotShown "Port 8 !"
     keys p
