@@ -214,6 +214,8 @@ bool readOptionalAnswer(MachineReading& reading, const Json& object, const std::
     return value == nullptr || readAnswer(reading, *value, memberPlace(at, name), readOwnForm, answer);
 }
 
+}  // namespace
+
 bool readPort(MachineReading& reading, const Json& value, const std::string& at, SimulatedPort* port) {
     if (!expectObject(reading, value, at)) return false;
     const Json* descriptors = findMember(value, "descriptors");
@@ -222,6 +224,8 @@ bool readPort(MachineReading& reading, const Json& value, const std::string& at,
            readOptionalAnswer(reading, value, at, "connectionName", readConnectionName, &port->connectionName) &&
            (descriptors == nullptr || readDescriptors(reading, *descriptors, memberPlace(at, "descriptors"), port));
 }
+
+namespace {
 
 bool readPorts(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
     if (!expectObject(reading, value, at)) return false;
@@ -263,6 +267,8 @@ bool readOpenResult(MachineReading& reading, const Json& value, const std::strin
     return readHandles(reading, value, at, &device->handles);
 }
 
+}  // namespace
+
 bool readDevice(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
     if (!expectObject(reading, value, at)) return false;
     const Json* ports = findMember(value, "ports");
@@ -272,8 +278,6 @@ bool readDevice(MachineReading& reading, const Json& value, const std::string& a
            readOptionalAnswer(reading, value, at, "nodeInformation", readNodeInformation, &device->nodeInformation) &&
            (ports == nullptr || readPorts(reading, *ports, memberPlace(at, "ports"), device));
 }
-
-}  // namespace
 
 bool readDevices(MachineReading& reading, const Json& devices, const std::string& at,
                  std::map<std::string, SimulatedDevice>* result) {

@@ -8,5 +8,10 @@
 #include "platform/simulated/MachineJson.h"
 #include "platform/simulated/SimulatedMachine.h"
 
+// One device into a fresh device, its ports included where the object has them.
+bool readDevice(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device);
+// One port into a fresh port.
+bool readPort(MachineReading& reading, const Json& value, const std::string& at, SimulatedPort* port);
+
 bool readDevices(MachineReading& reading, const Json& devices, const std::string& at,
                  std::map<std::string, SimulatedDevice>* result);
