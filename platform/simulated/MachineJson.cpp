@@ -2,14 +2,14 @@
 
 #include "platform/common/Utf8.h"
 
-namespace {
-
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 // JSON pointer escaping (RFC 6901): "~" as "~0", "/" as "~1".
 void appendEscapedKey(std::string& place, const std::string& key) {

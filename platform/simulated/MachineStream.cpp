@@ -1,5 +1,5 @@
-// The streamed reading of a machine file: one pass of the JSON parser's
-// events, without the document of the whole file. The containers that grow
+// The streamed reading of a machine file: one pass of JSON events
+// (JsonEvents.h), without the document of the whole file. The containers that grow
 // with the machine (the devices, each device's ports) are followed event by
 // event; every port, a device's other members and every section beside
 // "devices" are gathered into a small document of their own and read by the
@@ -10,6 +10,7 @@
 
 #include "platform/common/Windows1252.h"
 #include "platform/simulated/DeviceAnswers.h"
+#include "platform/simulated/JsonEvents.h"
 #include "platform/simulated/MachineDocument.h"
 
 namespace {
@@ -41,7 +42,6 @@ public:
     bool string(std::string& value) {
         return gather([&value](ValueGatherer& g) { return g.string(value); });
     }
-    bool binary(Json::binary_t&) { return false; }  // JSON text has none
 
     bool start_object(std::size_t length) {
         if (gatherer) return gatherNested([length](ValueGatherer& g) { return g.start_object(length); });
@@ -76,11 +76,6 @@ public:
 
     bool end_array() {
         return gatherEnd([](ValueGatherer& g) { return g.end_array(); });
-    }
-
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception&) {
-        return false;
     }
 
     // The whole document read, nothing declined.
@@ -215,7 +210,6 @@ private:
 }  // namespace
 
 bool streamMachineText(const std::string& text, SimulatedMachine* machine) {
-    if (text.find('\0') != std::string::npos) return false;  // the parser would stop there
     MachineStream stream(machine);
-    return Json::sax_parse(text.data(), text.data() + text.size(), &stream) && stream.read();
+    return parseJsonEvents(text, stream) && stream.read();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "platform/simulated/MachineDocument.h"
@@ -81,9 +82,82 @@ TEST(MachineStream, DeclinesWhatTwoKeysMakeOneEntry) {
          "{\"later\": [1, {\"a\": null}], \"devices\": {" + hcd + R"(: {"x": {}, "ports": {"2": )" + port +
              R"(}, "handles": [5, 6]}}, "usbIds": "1234  V\n"})",
          true},
-        {"a number beside the devices", R"({"devices": {}, "errorTexts": {"31": "Broken."}, "x": 1.5})", true},
+        {"a section beside the devices", R"({"devices": {}, "errorTexts": {"31": "Broken."}, "x": -7})", true},
     };
     for (const Case& c : cases) EXPECT_EQ(streamedAsWhole(c.json, c.what), c.streamed) << c.what;
+}
+
+// The streamed reading parses JSON itself: what it takes it must take as
+// the library does, and the rest it leaves to the library.
+TEST(MachineStream, TakesJsonTextAsTheLibraryDoes) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string json;
+        bool streamed;
+    };
+    const auto ids = [](const std::string& text) { return "{\"usbIds\": \"" + text + "\"}"; };
+    const auto lastError = [](const std::string& number) {
+        return "{\"devices\": {\"d\": {\"openLastError\": " + number + "}}}";
+    };
+    const Case cases[] = {
+        {"escapes", ids(R"(\" \\ \/ \b \f \n \r \t \u00e9 \u20ac)"), true},
+        {"a surrogate pair", ids(R"(\ud83d\ude00)"), true},
+        {"UTF-8 of two, three and four bytes", ids("\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), true},
+        {"every kind of space", " \t\r\n{\"usbIds\" :\n\"a\" }\r\n\t ", true},
+        {"literals", R"({"x": [true, false, null, {}, []], "usbIdsMissing": true})", true},
+        {"the largest unsigned integer", lastError("18446744073709551615"), true},
+        {"the smallest integer", lastError("-9223372036854775808"), true},
+        {"minus zero", lastError("-0"), true},
+        {"a fraction", lastError("1.0"), false},
+        {"an exponent", lastError("1e3"), false},
+        {"an integer beyond 64 bits", R"({"x": 18446744073709551616})", false},
+        {"below the smallest integer", R"({"x": -9223372036854775809})", false},
+        {"a byte order mark", "\xEF\xBB\xBF{}", false},
+        {"a lone low surrogate", ids(R"(\udc00)"), false},
+        {"a high surrogate alone", ids(R"(\ud800x)"), false},
+        {"an overlong form", ids("\xC0\xAF"), false},
+        {"an encoded surrogate", ids("\xED\xA0\x80"), false},
+        {"beyond U+10FFFF", ids("\xF4\x90\x80\x80"), false},
+        {"a cut sequence", ids("\xE2\x82"), false},
+        {"a control character", ids("a\tb"), false},
+        {"an unknown escape", ids(R"(\x41)"), false},
+        {"a leading zero", lastError("01"), false},
+        {"a sign alone", lastError("-"), false},
+        {"a trailing comma", R"({"usbIds": "a",})", false},
+        {"a missing colon", R"({"usbIds" "a"})", false},
+        {"a value after the document", "{} {}", false},
+        {"a cut word", R"({"x": tru})", false},
+        {"a NUL after the document", "{}\0"s, false},
+        {"nothing", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(streamedAsWhole(c.json, c.what), c.streamed) << c.what;
+}
+
+// Texts a byte or two away from real machine files, where a parser or a
+// reader that takes a little too much shows: whatever the streamed reading
+// takes, the whole document's reading takes alike.
+TEST(MachineStream, TakesNothingMoreThanTheWholeDocumentOfMutatedFiles) {
+    const char bytes[] = {'{', '}', '[', ']', '"',  '\\', ',',    ':',    '0',    '1',    '-',
+                          '.', 'e', 'u', ' ', '\t', '\0', '\x80', '\xC3', '\xED', '\xFF', 'a'};
+    std::mt19937 random(7);
+    int streamed = 0;
+    for (const char* name : {"typical", "hub-failures", "registry-names", "descriptors"}) {
+        const std::string original =
+            readTextFile(std::string(VORLANK_SOURCE_DIR) + "/tests/scan/machines/" + name + ".json");
+        ASSERT_FALSE(original.empty()) << name;
+        for (int round = 0; round < 500; ++round) {
+            std::string text = original;
+            const std::size_t at = random() % text.size();
+            switch (random() % 3) {
+                case 0: text[at] = bytes[random() % sizeof bytes]; break;
+                case 1: text.erase(at, 1 + random() % 3); break;
+                default: text.insert(at, text.substr(random() % text.size(), 1 + random() % 8)); break;
+            }
+            streamed += streamedAsWhole(text, std::string(name) + " changed at " + std::to_string(at));
+        }
+    }
+    EXPECT_GT(streamed, 0) << "some changes leave a machine";
 }
 
 }  // namespace
