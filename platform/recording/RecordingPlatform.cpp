@@ -1,6 +1,7 @@
 #include "platform/recording/RecordingPlatform.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/UsbRecords.h"
 #include "platform/WindowsCodes.h"
@@ -37,11 +38,13 @@ std::string wholeRecord(const std::string& kept, std::size_t size) {
 }
 
 // before and after without their zero tails, of a record of size bytes.
-void noteAnswer(RecordedAnswer& answer, const std::string& before, const std::string& after, std::size_t size, bool ok,
+void noteAnswer(RecordedAnswer& answer, std::string before, std::string after, std::size_t size, bool ok,
                 std::uint32_t error) {
     if (!answer.seen) {
         // A failed request that wrote into its record: the file's failures write nothing.
-        answer = RecordedAnswer{true, !ok, ok ? 0 : error, before, after, false, !ok && before != after, size};
+        const bool wroteOnFailure = !ok && before != after;
+        answer =
+            RecordedAnswer{true, !ok, ok ? 0 : error, std::move(before), std::move(after), false, wroteOnFailure, size};
         return;
     }
     if (size != answer.size || before != answer.before) answer.variedBefore = true;
@@ -101,12 +104,12 @@ bool recordIoControl(DeviceHandle handle, std::uint32_t code, void* record, std:
     if (open == openPaths.end()) return inner->ioControl(handle, code, record, size, lastError);
     RecordedDevice& device = recording.devices[open->second];
     RecordedAnswer* answer = answerOf(device, code, record, size);
-    const std::string before = withoutZeroTail(record, size);
+    std::string before = withoutZeroTail(record, size);
     const bool ok = inner->ioControl(handle, code, record, size, lastError);
     if (answer == nullptr)
         device.inexact = true;  // no request of the scan: the file has no place for it
     else
-        noteAnswer(*answer, before, withoutZeroTail(record, size), size, ok, *lastError);
+        noteAnswer(*answer, std::move(before), withoutZeroTail(record, size), size, ok, *lastError);
     return ok;
 }
 

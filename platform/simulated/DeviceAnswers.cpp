@@ -169,6 +169,8 @@ bool readConnectionInformation(MachineReading& reading, const Json& value, const
 
 /* --- Descriptors --- */
 
+}  // namespace
+
 bool readDescriptorKey(MachineReading& reading, const std::string& key, const std::string& at,
                        std::uint32_t* result) {
     std::uint16_t wValue = 0;
@@ -181,18 +183,36 @@ bool readDescriptorKey(MachineReading& reading, const std::string& key, const st
     return true;
 }
 
+namespace {
+
 // The bytes the device returns go to the data area; what lies past its 255
 // bytes is dropped.
+DriverAnswer descriptorDataAnswer(std::string bytes) {
+    bytes.resize(std::min<std::size_t>(bytes.size(), usbDescriptorDataBytes));
+    return writtenAnswer(offsetof(USB_DESCRIPTOR_REQUEST, Data), std::move(bytes));
+}
+
+}  // namespace
+
 bool readDescriptorAnswer(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
     if (isErrorAnswer(value)) return readFailure(reading, value, at, answer);
     std::string bytes;
     const bool ok = isHexAnswer(value) ? readHexBytes(reading, value["hex"], memberPlace(at, "hex"), &bytes)
                                        : readHexBytes(reading, value, at, &bytes);
     if (!ok) return false;
-    bytes.resize(std::min<std::size_t>(bytes.size(), usbDescriptorDataBytes));
-    *answer = writtenAnswer(offsetof(USB_DESCRIPTOR_REQUEST, Data), std::move(bytes));
+    *answer = descriptorDataAnswer(std::move(bytes));
     return true;
 }
+
+bool readDescriptorText(MachineReading& reading, const std::string& hexText, const std::string& at,
+                        DriverAnswer* answer) {
+    std::string bytes;
+    if (!readHexText(reading, hexText, at, &bytes)) return false;
+    *answer = descriptorDataAnswer(std::move(bytes));
+    return true;
+}
+
+namespace {
 
 bool readDescriptors(MachineReading& reading, const Json& value, const std::string& at, SimulatedPort* port) {
     if (!expectObject(reading, value, at)) return false;

@@ -13,7 +13,7 @@ namespace {
 
 // JSON pointer escaping (RFC 6901): "~" as "~0", "/" as "~1".
 void appendEscapedKey(std::string& place, const std::string& key) {
-    if (key.find_first_of("~/") == std::string::npos) {
+    if (key.find('~') == std::string::npos && key.find('/') == std::string::npos) {
         place += key;  // the usual key, and a place is made for every value read
         return;
     }
@@ -80,7 +80,10 @@ bool readFlag(MachineReading& reading, const Json& value, const std::string& at,
 
 bool readHexBytes(MachineReading& reading, const Json& value, const std::string& at, std::string* bytes) {
     if (!value.is_string()) return machineFault(reading, at, "expected hexadecimal bytes in a text");
-    const std::string& text = value.get_ref<const std::string&>();
+    return readHexText(reading, value.get_ref<const std::string&>(), at, bytes);
+}
+
+bool readHexText(MachineReading& reading, const std::string& text, const std::string& at, std::string* bytes) {
     bytes->clear();
     bytes->reserve(text.size() / 2);
     int high = -1;  // the first digit of a byte, while its second is awaited

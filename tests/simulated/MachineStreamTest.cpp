@@ -75,6 +75,15 @@ TEST(MachineStream, DeclinesWhatTwoKeysMakeOneEntry) {
         {"not JSON", "{\"devices\": {", false},
         {"a key of one descriptor in two cases",
          "{\"devices\": {" + hcd + R"(: {"ports": {"1": {"descriptors": {"0a00:0000": "01", "0A00:0000": "02"}}}}}})",
+         false},
+        {"descriptors twice",
+         "{\"devices\": {" + hcd + R"(: {"ports": {"1": {"descriptors": {}, "descriptors": {}}}}}})", false},
+        {"an odd digit in a descriptor",
+         "{\"devices\": {" + hcd + R"(: {"ports": {"2": {"descriptors": {"0100:0000": "120"}}}}}})", false},
+        {"descriptors in every form",
+         "{\"devices\": {" + hcd +
+             R"(: {"ports": {"1": {"descriptors": {"0100:0000": "12 01", "0200:0000": {"hex": "0902"}, )"
+             R"("0300:0000": {"error": 31}}, "connectionName": "HUB"}}}}})",
          true},
         {"an error answer with other members",
          "{\"devices\": {" + hcd + R"(: {"nodeInformation": {"error": 31, "bNumberOfPorts": "x"}}}})", true},
