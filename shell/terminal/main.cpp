@@ -1,6 +1,5 @@
 // vorlank: the USB tree in a terminal.
 #include <curses.h>
-#include <malloc.h>
 
 #include <clocale>
 #include <cstdio>
@@ -74,16 +73,6 @@ Parse parseArguments(int argc, char** argv, PlatformChoice* choice, bool* watch,
     return sourcesAgree(*choice, fault) ? Parse::run : Parse::wrong;
 }
 
-// Scans run on a thread of their own, and glibc would give that thread a
-// heap of its own, which it grows a page at a time (a system call each):
-// a sixth of a large machine's start. While a scan runs the key thread only
-// waits and draws its count, so one heap for both costs nothing.
-void shareOneHeap() {
-#ifdef M_ARENA_MAX
-    mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 // The screen back to the shell's state, if the UI had taken it.
 void restoreTerminal() {
     if (!isendwin()) endwin();
@@ -101,7 +90,6 @@ int main(int argc, char** argv) {
         case Parse::wrong: std::fprintf(stderr, "vorlank: %s\n%s", fault.c_str(), usage); return 2;
         case Parse::run: break;
     }
-    shareOneHeap();
     exitWhenOutOfMemory("vorlank", restoreTerminal);
     ignoreFileSizeLimitSignal();
     std::setlocale(LC_ALL, "");
