@@ -14,6 +14,9 @@
 
 // One driver request: the caller's record before and after the call, as
 // first seen. Later calls of the same request are checked against it.
+// While the scan runs, both are kept without the zero bytes that end them
+// (the scan's records are zero-filled, and most of each is that tail);
+// captureOfRecording gives them back whole, size bytes each.
 struct RecordedAnswer {
     bool seen = false;
     bool failed = false;
@@ -22,6 +25,7 @@ struct RecordedAnswer {
     std::string after;
     bool variedBefore = false;  // a later call came with other record contents
     bool inexact = false;       // a later call was answered otherwise
+    std::size_t size = 0;  // the record's whole length
 };
 
 struct RecordedPort {

@@ -1,6 +1,7 @@
 #include "platform/recording/RecordingPlatform.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/UsbRecords.h"
 #include "platform/WindowsCodes.h"
@@ -18,39 +19,63 @@ std::map<RegistryKey, std::string> openKeyPaths;      // inner key to full path,
 
 /* --- Devices --- */
 
-void noteAnswer(RecordedAnswer& answer, const std::string& before, const std::string& after, bool ok,
+// A record's bytes without the zero bytes that end it, passed eight at a
+// time: every request of a scan passes here, most of each record zeros.
+std::string withoutZeroTail(const void* record, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(record);
+    for (std::uint64_t word = 0; size >= sizeof word; size -= sizeof word) {
+        std::memcpy(&word, bytes + size - sizeof word, sizeof word);
+        if (word != 0) break;
+    }
+    while (size > 0 && bytes[size - 1] == '\0') --size;
+    return std::string(bytes, size);
+}
+
+std::string wholeRecord(const std::string& kept, std::size_t size) {
+    std::string whole = kept;
+    whole.resize(size, '\0');
+    return whole;
+}
+
+// before and after without their zero tails, of a record of size bytes.
+void noteAnswer(RecordedAnswer& answer, std::string before, std::string after, std::size_t size, bool ok,
                 std::uint32_t error) {
     if (!answer.seen) {
         // A failed request that wrote into its record: the file's failures write nothing.
-        answer = RecordedAnswer{true, !ok, ok ? 0 : error, before, after, false, !ok && before != after};
+        const bool wroteOnFailure = !ok && before != after;
+        answer =
+            RecordedAnswer{true, !ok, ok ? 0 : error, std::move(before), std::move(after), false, wroteOnFailure, size};
         return;
     }
-    if (before != answer.before) answer.variedBefore = true;
+    if (size != answer.size || before != answer.before) answer.variedBefore = true;
     // The replay lays the first answer's changed bytes over this call's record.
-    std::string replayed = before;
+    std::string replayed = wholeRecord(before, size);
     if (!answer.failed) {
-        const std::string head = changedHead(answer.before, answer.after);
+        const std::string head =
+            changedHead(wholeRecord(answer.before, answer.size), wholeRecord(answer.after, answer.size));
         replayed.replace(0, std::min(head.size(), replayed.size()), head.substr(0, replayed.size()));
     }
-    if (answer.failed == ok || (!ok && answer.error != error) || replayed != after) answer.inexact = true;
+    if (answer.failed == ok || (!ok && answer.error != error) || replayed != wholeRecord(after, size))
+        answer.inexact = true;
 }
 
-RecordedAnswer* answerOf(RecordedDevice& device, std::uint32_t code, const std::string& before) {
+// Which answer a request is, told from its record before the call.
+RecordedAnswer* answerOf(RecordedDevice& device, std::uint32_t code, const void* record, std::size_t size) {
     switch (code) {
     case IOCTL_GET_HCD_DRIVERKEY_NAME: return &device.driverKeyName;
     case IOCTL_USB_GET_ROOT_HUB_NAME:  // also IOCTL_USB_GET_NODE_INFORMATION, told apart by the record
-        return before.size() == sizeof(USB_NODE_INFORMATION) ? &device.nodeInformation : &device.rootHubName;
+        return size == sizeof(USB_NODE_INFORMATION) ? &device.nodeInformation : &device.rootHubName;
     default: break;
     }
     std::uint32_t port = 0;
-    if (before.size() < sizeof port) return nullptr;
-    std::memcpy(&port, before.data(), sizeof port);
+    if (size < sizeof port) return nullptr;
+    std::memcpy(&port, record, sizeof port);
     if (code == IOCTL_USB_GET_NODE_CONNECTION_INFORMATION) return &device.ports[port].connectionInformation;
     if (code == IOCTL_USB_GET_NODE_CONNECTION_NAME) return &device.ports[port].connectionName;
-    if (code != IOCTL_USB_GET_DESCRIPTOR_FROM_NODE_CONNECTION || before.size() < offsetof(USB_DESCRIPTOR_REQUEST, Data))
+    if (code != IOCTL_USB_GET_DESCRIPTOR_FROM_NODE_CONNECTION || size < offsetof(USB_DESCRIPTOR_REQUEST, Data))
         return nullptr;
     USB_SETUP_PACKET setup{};
-    std::memcpy(&setup, before.data() + offsetof(USB_DESCRIPTOR_REQUEST, SetupPacket), sizeof setup);
+    std::memcpy(&setup, static_cast<const char*>(record) + offsetof(USB_DESCRIPTOR_REQUEST, SetupPacket), sizeof setup);
     return &device.ports[port].descriptors[descriptorKey(setup.wValue, setup.wIndex)];
 }
 
@@ -77,14 +102,14 @@ bool recordIoControl(DeviceHandle handle, std::uint32_t code, void* record, std:
                      std::uint32_t* lastError) {
     const auto open = openPaths.find(handle);
     if (open == openPaths.end()) return inner->ioControl(handle, code, record, size, lastError);
-    const std::string before(static_cast<const char*>(record), size);
-    const bool ok = inner->ioControl(handle, code, record, size, lastError);
     RecordedDevice& device = recording.devices[open->second];
-    RecordedAnswer* answer = answerOf(device, code, before);
+    RecordedAnswer* answer = answerOf(device, code, record, size);
+    std::string before = withoutZeroTail(record, size);
+    const bool ok = inner->ioControl(handle, code, record, size, lastError);
     if (answer == nullptr)
         device.inexact = true;  // no request of the scan: the file has no place for it
     else
-        noteAnswer(*answer, before, std::string(static_cast<const char*>(record), size), ok, *lastError);
+        noteAnswer(*answer, std::move(before), withoutZeroTail(record, size), size, ok, *lastError);
     return ok;
 }
 
@@ -210,6 +235,23 @@ const PlatformOps recordingPlatform = {
     .treeSelect = passTreeSelect,
 };
 
+void giveBackWholeRecord(RecordedAnswer& answer) {
+    answer.before.resize(answer.size, '\0');
+    answer.after.resize(answer.size, '\0');
+}
+
+void giveBackWholeRecords(Recording& kept) {
+    for (auto& [path, device] : kept.devices) {
+        for (RecordedAnswer* answer : {&device.driverKeyName, &device.rootHubName, &device.nodeInformation})
+            giveBackWholeRecord(*answer);
+        for (auto& [number, port] : device.ports) {
+            giveBackWholeRecord(port.connectionInformation);
+            giveBackWholeRecord(port.connectionName);
+            for (auto& [key, answer] : port.descriptors) giveBackWholeRecord(answer);
+        }
+    }
+}
+
 }  // namespace
 
 const PlatformOps* recordingPlatformOver(const PlatformOps* innerTable) {
@@ -237,6 +279,7 @@ Recording& activeRecording() { return recording; }
 
 Capture captureOfRecording(const CaptureOptions& options) {
     Recording captured = recording;
+    giveBackWholeRecords(captured);
     if (options.maskSerials) {
         maskSerialNumbers(captured);
         maskHostedSerialNumbers(captured.hosted);

@@ -169,6 +169,8 @@ bool readConnectionInformation(MachineReading& reading, const Json& value, const
 
 /* --- Descriptors --- */
 
+}  // namespace
+
 bool readDescriptorKey(MachineReading& reading, const std::string& key, const std::string& at,
                        std::uint32_t* result) {
     std::uint16_t wValue = 0;
@@ -181,18 +183,36 @@ bool readDescriptorKey(MachineReading& reading, const std::string& key, const st
     return true;
 }
 
+namespace {
+
 // The bytes the device returns go to the data area; what lies past its 255
 // bytes is dropped.
+DriverAnswer descriptorDataAnswer(std::string bytes) {
+    bytes.resize(std::min<std::size_t>(bytes.size(), usbDescriptorDataBytes));
+    return writtenAnswer(offsetof(USB_DESCRIPTOR_REQUEST, Data), std::move(bytes));
+}
+
+}  // namespace
+
 bool readDescriptorAnswer(MachineReading& reading, const Json& value, const std::string& at, DriverAnswer* answer) {
     if (isErrorAnswer(value)) return readFailure(reading, value, at, answer);
     std::string bytes;
     const bool ok = isHexAnswer(value) ? readHexBytes(reading, value["hex"], memberPlace(at, "hex"), &bytes)
                                        : readHexBytes(reading, value, at, &bytes);
     if (!ok) return false;
-    bytes.resize(std::min<std::size_t>(bytes.size(), usbDescriptorDataBytes));
-    *answer = writtenAnswer(offsetof(USB_DESCRIPTOR_REQUEST, Data), std::move(bytes));
+    *answer = descriptorDataAnswer(std::move(bytes));
     return true;
 }
+
+bool readDescriptorText(MachineReading& reading, const std::string& hexText, const std::string& at,
+                        DriverAnswer* answer) {
+    std::string bytes;
+    if (!readHexText(reading, hexText, at, &bytes)) return false;
+    *answer = descriptorDataAnswer(std::move(bytes));
+    return true;
+}
+
+namespace {
 
 bool readDescriptors(MachineReading& reading, const Json& value, const std::string& at, SimulatedPort* port) {
     if (!expectObject(reading, value, at)) return false;
@@ -214,6 +234,8 @@ bool readOptionalAnswer(MachineReading& reading, const Json& object, const std::
     return value == nullptr || readAnswer(reading, *value, memberPlace(at, name), readOwnForm, answer);
 }
 
+}  // namespace
+
 bool readPort(MachineReading& reading, const Json& value, const std::string& at, SimulatedPort* port) {
     if (!expectObject(reading, value, at)) return false;
     const Json* descriptors = findMember(value, "descriptors");
@@ -222,6 +244,8 @@ bool readPort(MachineReading& reading, const Json& value, const std::string& at,
            readOptionalAnswer(reading, value, at, "connectionName", readConnectionName, &port->connectionName) &&
            (descriptors == nullptr || readDescriptors(reading, *descriptors, memberPlace(at, "descriptors"), port));
 }
+
+namespace {
 
 bool readPorts(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
     if (!expectObject(reading, value, at)) return false;
@@ -263,6 +287,8 @@ bool readOpenResult(MachineReading& reading, const Json& value, const std::strin
     return readHandles(reading, value, at, &device->handles);
 }
 
+}  // namespace
+
 bool readDevice(MachineReading& reading, const Json& value, const std::string& at, SimulatedDevice* device) {
     if (!expectObject(reading, value, at)) return false;
     const Json* ports = findMember(value, "ports");
@@ -272,8 +298,6 @@ bool readDevice(MachineReading& reading, const Json& value, const std::string& a
            readOptionalAnswer(reading, value, at, "nodeInformation", readNodeInformation, &device->nodeInformation) &&
            (ports == nullptr || readPorts(reading, *ports, memberPlace(at, "ports"), device));
 }
-
-}  // namespace
 
 bool readDevices(MachineReading& reading, const Json& devices, const std::string& at,
                  std::map<std::string, SimulatedDevice>* result) {

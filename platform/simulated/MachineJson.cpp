@@ -2,8 +2,6 @@
 
 #include "platform/common/Utf8.h"
 
-namespace {
-
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -11,18 +9,22 @@ int hexDigitValue(char c) {
     return -1;
 }
 
+namespace {
+
 // JSON pointer escaping (RFC 6901): "~" as "~0", "/" as "~1".
-std::string escapedKey(const std::string& key) {
-    std::string escaped;
+void appendEscapedKey(std::string& place, const std::string& key) {
+    if (key.find('~') == std::string::npos && key.find('/') == std::string::npos) {
+        place += key;  // the usual key, and a place is made for every value read
+        return;
+    }
     for (const char c : key) {
         if (c == '~')
-            escaped += "~0";
+            place += "~0";
         else if (c == '/')
-            escaped += "~1";
+            place += "~1";
         else
-            escaped += c;
+            place += c;
     }
-    return escaped;
 }
 
 std::string notHexDigit(char c) {
@@ -37,7 +39,14 @@ bool machineFault(MachineReading& reading, const std::string& at, const std::str
     return false;
 }
 
-std::string memberPlace(const std::string& at, const std::string& key) { return at + "/" + escapedKey(key); }
+std::string memberPlace(const std::string& at, const std::string& key) {
+    std::string place;
+    place.reserve(at.size() + 1 + key.size());
+    place += at;
+    place += '/';
+    appendEscapedKey(place, key);
+    return place;
+}
 
 std::string elementPlace(const std::string& at, std::size_t index) { return at + "/" + std::to_string(index); }
 
@@ -71,8 +80,12 @@ bool readFlag(MachineReading& reading, const Json& value, const std::string& at,
 
 bool readHexBytes(MachineReading& reading, const Json& value, const std::string& at, std::string* bytes) {
     if (!value.is_string()) return machineFault(reading, at, "expected hexadecimal bytes in a text");
-    const std::string text = value.get<std::string>();
+    return readHexText(reading, value.get_ref<const std::string&>(), at, bytes);
+}
+
+bool readHexText(MachineReading& reading, const std::string& text, const std::string& at, std::string* bytes) {
     bytes->clear();
+    bytes->reserve(text.size() / 2);
     int high = -1;  // the first digit of a byte, while its second is awaited
     for (const char c : text) {
         if (c == ' ') continue;
@@ -81,7 +94,7 @@ bool readHexBytes(MachineReading& reading, const Json& value, const std::string&
         if (high < 0) {
             high = digit;
         } else {
-            *bytes += static_cast<char>(high * 16 + digit);
+            bytes->push_back(static_cast<char>(high * 16 + digit));
             high = -1;
         }
     }

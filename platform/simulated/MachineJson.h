@@ -30,6 +30,11 @@ bool readText(MachineReading& reading, const Json& value, const std::string& at,
 bool readFlag(MachineReading& reading, const Json& value, const std::string& at, bool* flag);
 // Hexadecimal bytes: two digits a byte, case free, spaces anywhere.
 bool readHexBytes(MachineReading& reading, const Json& value, const std::string& at, std::string* bytes);
+// The same of a text already taken from its value.
+bool readHexText(MachineReading& reading, const std::string& text, const std::string& at, std::string* bytes);
+
+// 0 to 15 for a hexadecimal digit of either case, else -1.
+int hexDigitValue(char c);
 
 // A member key of digits only that fits 32 bits (ports, error numbers).
 bool readDecimalKey(MachineReading& reading, const std::string& key, const std::string& at, std::uint32_t* number);

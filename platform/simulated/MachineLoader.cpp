@@ -9,6 +9,7 @@
 #include "platform/common/Windows1252.h"
 #include "platform/simulated/DeviceAnswers.h"
 #include "platform/simulated/HostedSection.h"
+#include "platform/simulated/MachineDocument.h"
 #include "platform/simulated/MachineJson.h"
 #include "platform/simulated/RegistryNames.h"
 #include "platform/simulated/SimulatedMachine.h"
@@ -190,7 +191,9 @@ bool readHosted(MachineReading& reading, const Json& value, const std::string& a
     return readHostedSection(reading, value, at, &machine->hosted);
 }
 
-bool readMachine(MachineReading& reading, const Json& document, SimulatedMachine* machine) {
+}  // namespace
+
+bool readMachineDocument(MachineReading& reading, const Json& document, SimulatedMachine* machine) {
     if (!expectObject(reading, document, "")) return false;
     const struct {
         const char* name;
@@ -206,6 +209,8 @@ bool readMachine(MachineReading& reading, const Json& document, SimulatedMachine
     }
     return readUsbIds(reading, document, machine);
 }
+
+namespace {
 
 // "line L, column C" of the parser's position, counted as the parser does:
 // byte is one past the last character read, columns count bytes from 1.
@@ -269,19 +274,27 @@ bool parseMachineText(const std::string& text, Json* document, std::string* faul
 
 }  // namespace
 
+bool readMachineText(const std::string& text, SimulatedMachine* machine, std::string* fault) {
+    Json document;
+    if (!parseMachineText(text, &document, fault)) return false;
+    MachineReading reading;
+    if (readMachineDocument(reading, document, machine)) return true;
+    *fault = reading.fault;
+    return false;
+}
+
 bool loadSimulatedMachineText(const std::string& jsonText, const std::string& sourceName, std::string* message) {
     try {
-        Json document;
-        std::string fault;
-        if (!parseMachineText(jsonText, &document, &fault)) {
-            *message = sourceName + ": " + fault;
-            return false;
-        }
-        MachineReading reading;
+        // The streamed reading leaves what it declines, every fault
+        // included, to the whole document's, which words the message.
         SimulatedMachine machine;
-        if (!readMachine(reading, document, &machine)) {
-            *message = sourceName + ": " + reading.fault;
-            return false;
+        std::string fault;
+        if (!streamMachineText(jsonText, &machine)) {
+            machine = SimulatedMachine{};
+            if (!readMachineText(jsonText, &machine, &fault)) {
+                *message = sourceName + ": " + fault;
+                return false;
+            }
         }
         simulatedMachine = std::move(machine);
         return true;

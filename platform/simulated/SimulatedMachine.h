@@ -20,12 +20,14 @@ struct DriverAnswer {
     std::uint32_t error = 0;  // failure: the GetLastError value
     std::size_t offset = 0;   // write: where in the caller's record the bytes go
     std::string bytes;        // write: the bytes; the rest of the record stays as it was
+    bool operator==(const DriverAnswer&) const = default;
 };
 
 struct SimulatedPort {
     DriverAnswer connectionInformation;
     DriverAnswer connectionName;
     std::map<std::uint32_t, DriverAnswer> descriptors;  // by descriptorKey(wValue, wIndex)
+    bool operator==(const SimulatedPort&) const = default;
 };
 
 struct SimulatedDevice {
@@ -38,6 +40,7 @@ struct SimulatedDevice {
     DriverAnswer rootHubName;
     DriverAnswer nodeInformation;
     std::map<std::uint32_t, SimulatedPort> ports;  // by port number
+    bool operator==(const SimulatedDevice&) const = default;
 };
 
 struct RegistryData {
@@ -45,12 +48,14 @@ struct RegistryData {
     std::int32_t status = 0;  // fails: what every query of the value returns
     std::uint32_t type = 0;
     std::string data;
+    bool operator==(const RegistryData&) const = default;
 };
 
 struct RegistryKeyData {
     bool fails = false;
     std::int32_t status = 0;  // fails: what opening the key returns
     std::map<std::string, RegistryData> values;  // by folded name (RegistryNames.h)
+    bool operator==(const RegistryKeyData&) const = default;
 };
 
 // "hosted": what a hosted system answered beside the Windows calls when
